@@ -62,7 +62,8 @@ void OnUnmap(thandle_t, void*, toff_t) {}
 
 // Keeps the first error message (the later ones tend to be consequences)
 // and prints nothing.
-int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+[[gnu::format(printf, 4, 0)]] int OnError(TIFF*, void* user, const char* module,
+                                          const char* format, va_list args) {
   auto* f = static_cast<MemoryFile*>(user);
   if (f->message[0] == '\0') {
     char text[400];
