@@ -15,6 +15,9 @@
 #include <vector>
 
 #include <jpeglib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "codec/picture.h"
 
@@ -127,15 +130,34 @@ void BM_JpegDecodeFullThenNearest(benchmark::State& state) {
   }
 }
 
+#ifndef _WIN32
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+#endif
+
+// The CPU column measures only this process; djpeg's own CPU time per run is
+// the counter djpeg_cpu_ms (comparable with our CPU column on a busy machine).
 void RunDjpeg(benchmark::State& state, const std::string& arguments) {
+#ifdef _WIN32
+  state.SkipWithError("the djpeg peer runs on Linux only");
+  (void)arguments;
+#else
   const std::string command =
       "djpeg " + arguments + " -outfile /dev/null '" + JpegPath().string() + "'";
+  const double before = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("djpeg failed (is libjpeg-turbo-progs installed?)");
-      break;
+      return;
     }
   }
+  state.counters["djpeg_cpu_ms"] =
+      (ChildrenCpuSeconds() - before) * 1000 / double(state.iterations());
+#endif
 }
 
 void BM_DjpegHalfScale(benchmark::State& state) { RunDjpeg(state, "-scale 1/2"); }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -124,8 +125,9 @@ Picture DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& options) 
   MemoryFile file{data.data(), data.size(), 0, {}};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> open_options(TIFFOpenOptionsAlloc());
   if (!open_options) Fail(kFormat, "cannot create the decoder");
-  TIFFOpenOptionsSetMaxSingleMemAlloc(open_options.get(),
-                                      static_cast<tmsize_t>(options.limits.max_work_bytes));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(
+      open_options.get(), static_cast<tmsize_t>(std::min<int64_t>(
+                              options.limits.max_work_bytes, std::numeric_limits<tmsize_t>::max())));
   TIFFOpenOptionsSetErrorHandlerExtR(open_options.get(), OnError, &file);
   TIFFOpenOptionsSetWarningHandlerExtR(open_options.get(), OnWarning, &file);
   std::unique_ptr<TIFF, TiffClose> tif(TIFFClientOpenExt("picture", "r", &file, OnRead, OnWrite,

@@ -105,6 +105,28 @@ TEST(PictureLoader, EveryDecoderHonoursTheLimits) {
   }
 }
 
+// Working memory beyond the bitmap: libjpeg's coefficient buffers of a
+// progressive picture, libtiff's strip buffers.
+TEST(PictureLoader, WorkMemoryLimitReachesTheLibraries) {
+  std::vector<uint8_t> grey(4000 * 30, 77);
+  struct Case {
+    const char* extension;
+    Bytes file;
+    int64_t too_little;
+  };
+  const Case cases[] = {
+      {".jpg", test::EncodeJpeg(test::PhotoPicture(1000, 800), 80, true), 1 << 20},
+      {".tif", test::EncodeTiff(4000, 30, grey, {COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 8, 1}), 8000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_NO_THROW(DecodePicture(c.file, c.extension));
+    DecodeOptions options;
+    options.limits.max_work_bytes = c.too_little;
+    EXPECT_THROW(DecodePicture(c.file, c.extension, options), DecodeError);
+  }
+}
+
 TEST(PictureLoader, SizeHintLeavesOtherFormatsAtFullSize) {
   DecodeOptions options;
   options.target_width = 10;
