@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,10 @@ constexpr int kHeight = 4000;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-// Gradients, hard-edged tiles and noise: a file of photographic size.
-std::vector<uint8_t> MakeJpeg() {
+// Gradients, hard-edged tiles and noise of ±`grain`: a file of photographic
+// size. Grain 4 gives about 3.7 MB, grain 16 (a grainy photograph) 7.4 MB,
+// where Huffman decoding takes most of the time whatever the scale.
+std::vector<uint8_t> MakeJpeg(int grain) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);
@@ -50,7 +54,7 @@ std::vector<uint8_t> MakeJpeg() {
     const int y = static_cast<int>(cinfo.next_scanline);
     for (int x = 0; x < kWidth; ++x) {
       noise = noise * 1664525u + 1013904223u;
-      const int n = static_cast<int>(noise >> 27) - 16;
+      const int n = static_cast<int>(noise % uint32_t(2 * grain + 1)) - grain;
       const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
       const int r = x * 255 / kWidth + n;
       const int g = tile ? 220 - y * 200 / kHeight : y * 255 / kHeight + n / 2;
@@ -69,33 +73,35 @@ std::vector<uint8_t> MakeJpeg() {
   return out;
 }
 
-const std::vector<uint8_t>& Jpeg() {
-  static const std::vector<uint8_t> bytes = MakeJpeg();
-  return bytes;
-}
-
-// The same file on disk for djpeg, removed when the program ends.
+// The file of each grain, in memory and on disk for djpeg (removed when the
+// program ends).
 struct JpegFile {
+  std::vector<uint8_t> bytes;
   std::filesystem::path path;
-  JpegFile() {
+  explicit JpegFile(int grain) : bytes(MakeJpeg(grain)) {
     path = std::filesystem::temp_directory_path() /
            ("lf-bench-24mp-" + std::to_string(std::random_device{}()) + ".jpg");
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(Jpeg().data()), static_cast<std::streamsize>(Jpeg().size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ~JpegFile() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
   }
 };
-const std::filesystem::path& JpegPath() {
-  static const JpegFile file;
-  return file.path;
+const JpegFile& File(const benchmark::State& state) {
+  static std::map<int64_t, std::unique_ptr<JpegFile>> files;
+  auto& file = files[state.range(0)];
+  if (!file) file = std::make_unique<JpegFile>(static_cast<int>(state.range(0)));
+  return *file;
 }
+const std::vector<uint8_t>& Jpeg(const benchmark::State& state) { return File(state).bytes; }
 
+void Label(benchmark::State& state, const std::string& size) {
+  state.SetLabel(size + ", file " + std::to_string(Jpeg(state).size() / 1024) + " KiB");
+}
 void Label(benchmark::State& state, const lf::Picture& p) {
-  state.SetLabel(std::to_string(p.bitmap.width()) + "x" + std::to_string(p.bitmap.height()) +
-                 ", file " + std::to_string(Jpeg().size() / 1024) + " KiB");
+  Label(state, std::to_string(p.bitmap.width()) + "x" + std::to_string(p.bitmap.height()));
 }
 
 void BM_JpegDecodeForScreen(benchmark::State& state) {
@@ -104,7 +110,7 @@ void BM_JpegDecodeForScreen(benchmark::State& state) {
   options.target_height = kScreenHeight;
   lf::Picture p;
   for (auto _ : state) {
-    p = lf::DecodePicture(Jpeg(), ".jpg", options);
+    p = lf::DecodePicture(Jpeg(state), ".jpg", options);
     benchmark::DoNotOptimize(p.bitmap.bits());
   }
   Label(state, p);
@@ -113,7 +119,7 @@ void BM_JpegDecodeForScreen(benchmark::State& state) {
 void BM_JpegDecodeFull(benchmark::State& state) {
   lf::Picture p;
   for (auto _ : state) {
-    p = lf::DecodePicture(Jpeg(), ".jpg");
+    p = lf::DecodePicture(Jpeg(state), ".jpg");
     benchmark::DoNotOptimize(p.bitmap.bits());
   }
   Label(state, p);
@@ -124,10 +130,11 @@ void BM_JpegDecodeFull(benchmark::State& state) {
 void BM_JpegDecodeFullThenNearest(benchmark::State& state) {
   lf::Bitmap32 screen(kScreenWidth, kScreenHeight);
   for (auto _ : state) {
-    const lf::Picture p = lf::DecodePicture(Jpeg(), ".jpg");
+    const lf::Picture p = lf::DecodePicture(Jpeg(state), ".jpg");
     lf::StretchNearest(screen, screen.bounds(), p.bitmap, p.bitmap.bounds());
     benchmark::DoNotOptimize(screen.bits());
   }
+  Label(state, "6000x4000 to 1920x1080");
 }
 
 #ifndef _WIN32
@@ -147,7 +154,7 @@ void RunDjpeg(benchmark::State& state, const std::string& arguments) {
   (void)arguments;
 #else
   const std::string command =
-      "djpeg " + arguments + " -outfile /dev/null '" + JpegPath().string() + "'";
+      "djpeg " + arguments + " -outfile /dev/null '" + File(state).path.string() + "'";
   const double before = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
@@ -157,16 +164,21 @@ void RunDjpeg(benchmark::State& state, const std::string& arguments) {
   }
   state.counters["djpeg_cpu_ms"] =
       (ChildrenCpuSeconds() - before) * 1000 / double(state.iterations());
+  Label(state, arguments.empty() ? "6000x4000" : "3000x2000");
 #endif
 }
 
-void BM_DjpegHalfScale(benchmark::State& state) { RunDjpeg(state, "-scale 1/2"); }
+void BM_DjpegHalfScale(benchmark::State& state) {
+  // 1/2 is the scale the size hint picks for 6000 × 4000 on 1920 × 1080.
+  RunDjpeg(state, "-scale 1/2");
+}
 void BM_DjpegFull(benchmark::State& state) { RunDjpeg(state, ""); }
 
 }  // namespace
 
-BENCHMARK(BM_JpegDecodeForScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DjpegHalfScale)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JpegDecodeFullThenNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DjpegFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument is the grain of the picture.
+BENCHMARK(BM_JpegDecodeForScreen)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DjpegHalfScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeFullThenNearest)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DjpegFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
