@@ -179,12 +179,14 @@ bool InRoundRect(Rect box, int32_t corner_w, int32_t corner_h, int32_t x, int32_
 bool InPolygon(std::span<const Point> points, FillRule rule, int32_t x, int32_t y) {
   // Winding number of the pixel centre: edges that cross its row at or left
   // of the centre, counted with their direction.
+  if (points.size() < 3) return false;
   int winding = 0;
-  for (const Edge& e : EdgesOf(points)) {
-    if (y < e.ya || y >= e.yb) continue;
-    const double cross_x =
-        double(e.xa) + (y + 0.5 - double(e.ya)) * double(e.xb - e.xa) / double(e.yb - e.ya);
-    if (cross_x <= x + 0.5) winding += e.dir;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    const Point& q = points[(i + 1) % points.size()];
+    if (p.y == q.y || y < std::min(p.y, q.y) || y >= std::max(p.y, q.y)) continue;
+    const double cross_x = p.x + (y + 0.5 - p.y) * double(q.x - p.x) / double(q.y - p.y);
+    if (cross_x <= x + 0.5) winding += p.y < q.y ? 1 : -1;
   }
   return Inside(winding, rule);
 }

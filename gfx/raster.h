@@ -16,7 +16,7 @@
 
 namespace lf {
 
-constexpr int32_t kRasterLimit = 1 << 17;
+constexpr int32_t kRasterLimit = 1 << 16;
 constexpr int32_t kRasterCoordLimit = 1 << 28;
 
 struct Point {
