@@ -1,1 +1,238 @@
+// Pixel benchmarks, each beside its floor or peer in the same run: a frame
+// copy (memcpy of one 1920 × 1080 × 4 frame) or pixman doing the same job.
+// Counters: `frame_copies` is the mean time per iteration over the mean time
+// of a frame copy measured in the same run; `vs_pixman` the same against
+// pixman's bilinear transform of the same picture.
+
 #include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <ctime>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gfx/bitmap32.h"
+#include "gfx/blend.h"
+#include "gfx/draw.h"
+#include "gfx/mask8.h"
+#include "gfx/region.h"
+#include "gfx/resample.h"
+
+namespace lf {
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+Bitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bitmap32 b(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    Color32* row = b.row(y);
+    for (int32_t x = 0; x < w; ++x) row[x] = (rng() & 0x00FFFFFFu) | 0xFF000000u;
+  }
+  return b;
+}
+
+// Processor time of this process: the build machines are shared, and wall
+// time would count the waits for other jobs.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+template <typename F>
+double MeanSeconds(F&& f, int reps) {
+  f();  // warm caches and page tables
+  const double t0 = CpuSeconds();
+  for (int i = 0; i < reps; ++i) f();
+  return (CpuSeconds() - t0) / reps;
+}
+
+double FrameCopySeconds() {
+  static const double seconds = [] {
+    std::vector<Color32> a(size_t{kW} * kH, 0xFF102030u), b(size_t{kW} * kH);
+    return MeanSeconds(
+        [&] {
+          std::memcpy(b.data(), a.data(), a.size() * sizeof(Color32));
+          benchmark::DoNotOptimize(b.data());
+          benchmark::ClobberMemory();
+        },
+        200);
+  }();
+  return seconds;
+}
+
+// Runs the loop, timing it, and reports the ratio to a frame copy.
+template <typename F>
+void RunAgainstFrameCopy(benchmark::State& state, F&& body) {
+  const double copy = FrameCopySeconds();
+  const double t0 = CpuSeconds();
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  const double per = (CpuSeconds() - t0) / static_cast<double>(state.iterations());
+  state.counters["frame_copies"] = per / copy;
+  state.counters["frame_copy_ms"] = copy * 1e3;
+}
+
+void BM_FrameCopy(benchmark::State& state) {
+  std::vector<Color32> a(size_t{kW} * kH, 0xFF102030u), b(size_t{kW} * kH);
+  RunAgainstFrameCopy(state, [&] {
+    std::memcpy(b.data(), a.data(), a.size() * sizeof(Color32));
+    benchmark::DoNotOptimize(b.data());
+  });
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
+
+// --- A 6000 × 4000 picture drawn linearly into 1920 × 1080 -----------------
+
+const Bitmap32& BigPicture() {
+  static const Bitmap32 b = Picture(6000, 4000, 1);
+  return b;
+}
+
+// pixman's own bilinear transform of the whole picture: the peer.
+double PixmanBilinear(const Bitmap32& src, Bitmap32& dst) {
+  pixman_image_t* s = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, src.width(), src.height(), const_cast<Color32*>(src.bits()),
+      static_cast<int>(src.stride() * 4));
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, dst.width(), dst.height(),
+                                               dst.bits(), static_cast<int>(dst.stride() * 4));
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(src.width()) / dst.width()),
+                              pixman_double_to_fixed(double(src.height()) / dst.height()));
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+  const double secs = MeanSeconds(
+      [&] {
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, dst.width(),
+                                 dst.height());
+      },
+      5);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  return secs;
+}
+
+void BM_PixmanBilinear6000x4000To1080p(benchmark::State& state) {
+  const Bitmap32& src = BigPicture();
+  Bitmap32 dst(kW, kH);
+  pixman_image_t* s = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, src.width(), src.height(), const_cast<Color32*>(src.bits()),
+      static_cast<int>(src.stride() * 4));
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, dst.bits(), kW * 4);
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(6000.0 / kW),
+                              pixman_double_to_fixed(4000.0 / kH));
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+  RunAgainstFrameCopy(state, [&] {
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
+  });
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+}
+BENCHMARK(BM_PixmanBilinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLinear6000x4000To1080p(benchmark::State& state) {
+  const Bitmap32& src = BigPicture();
+  Bitmap32 dst(kW, kH);
+  const double pixman = PixmanBilinear(src, dst);
+  const double t0 = CpuSeconds();
+  RunAgainstFrameCopy(state, [&] {
+    DrawBitmap(dst, dst.bounds(), src, src.bounds(), {DrawMode::kOpaque, 255, Filter::kLinear});
+  });
+  const double per = (CpuSeconds() - t0) / static_cast<double>(state.iterations());
+  state.counters["vs_pixman"] = per / pixman;
+  state.counters["pixman_ms"] = pixman * 1e3;
+}
+BENCHMARK(BM_DrawLinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
+
+// The two steps of that drawing on their own: the 2 × 2 averaging of the
+// whole picture, and bilinear from a picture of the averaged size.
+void BM_AreaStep6000x4000(benchmark::State& state) {
+  const Bitmap32& src = BigPicture();
+  RunAgainstFrameCopy(state, [&] {
+    const Bitmap32 half = AverageBlocks(src, src.bounds(), 1, 1);
+    benchmark::DoNotOptimize(half.bits());
+  });
+}
+BENCHMARK(BM_AreaStep6000x4000)->Unit(benchmark::kMillisecond);
+
+void BM_BilinearStep3000x2000To1080p(benchmark::State& state) {
+  const Bitmap32 src = Picture(3000, 2000, 2);
+  Bitmap32 dst(kW, kH);
+  RunAgainstFrameCopy(state, [&] { ResampleLinear(dst, dst.bounds(), src, src.bounds()); });
+}
+BENCHMARK(BM_BilinearStep3000x2000To1080p)->Unit(benchmark::kMillisecond);
+
+// --- Blends ---------------------------------------------------------------
+
+void BM_MasterAlphaBlend1080p(benchmark::State& state) {
+  const Bitmap32 a = Picture(kW, kH, 3);
+  Bitmap32 b = Picture(kW, kH, 4);
+  uint8_t v = 0;
+  RunAgainstFrameCopy(state, [&] {
+    BlendRect(b, 0, 0, a, a.bounds(), static_cast<uint8_t>(1 + (v++ % 254)));
+  });
+}
+BENCHMARK(BM_MasterAlphaBlend1080p)->Unit(benchmark::kMillisecond);
+
+// A whole crossfade frame: old picture copied, new one blended over it.
+void BM_CrossfadeFrame1080p(benchmark::State& state) {
+  const Bitmap32 old_pic = Picture(kW, kH, 5), new_pic = Picture(kW, kH, 6);
+  Bitmap32 work(kW, kH);
+  RunAgainstFrameCopy(state, [&] {
+    DrawBitmap(work, old_pic);
+    DrawBitmap(work, new_pic, {DrawMode::kBlend, 128, Filter::kNearest});
+  });
+}
+BENCHMARK(BM_CrossfadeFrame1080p)->Unit(benchmark::kMillisecond);
+
+// The same frame in one pass.
+void BM_CrossfadeFrameMixed1080p(benchmark::State& state) {
+  const Bitmap32 old_pic = Picture(kW, kH, 5), new_pic = Picture(kW, kH, 6);
+  Bitmap32 work(kW, kH);
+  RunAgainstFrameCopy(state, [&] { Mix(work, old_pic, new_pic, 128); });
+}
+BENCHMARK(BM_CrossfadeFrameMixed1080p)->Unit(benchmark::kMillisecond);
+
+// A picture blended through an 8-bit mask (a soft radial vignette: every
+// pixel partial) with a master alpha.
+void BM_MaskedBlend1080p(benchmark::State& state) {
+  const Bitmap32 pic = Picture(kW, kH, 7);
+  Bitmap32 frame = Picture(kW, kH, 8);
+  Mask8 mask(kW, kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const double dx = (x - kW / 2.0) / kW, dy = (y - kH / 2.0) / kH;
+      mask.row(y)[x] = static_cast<uint8_t>(254.0 * std::max(0.0, 1.0 - 2 * (dx * dx + dy * dy)) + 1);
+    }
+  RunAgainstFrameCopy(state, [&] { BlendMasked(frame, 0, 0, pic, mask, 230); });
+}
+BENCHMARK(BM_MaskedBlend1080p)->Unit(benchmark::kMillisecond);
+
+// --- Regions ----------------------------------------------------------------
+
+void BM_CopyThroughEllipse1080p(benchmark::State& state) {
+  const Bitmap32 src = Picture(kW, kH, 9);
+  Bitmap32 dst(kW, kH);
+  const Region ellipse = Region::Ellipse(Rect{0, 0, kW, kH});
+  RunAgainstFrameCopy(state, [&] { CopyInRegion(dst, src, ellipse); });
+}
+BENCHMARK(BM_CopyThroughEllipse1080p)->Unit(benchmark::kMillisecond);
+
+// The same with the region built in every iteration, as a reveal frame does.
+void BM_BuildAndCopyThroughEllipse1080p(benchmark::State& state) {
+  const Bitmap32 src = Picture(kW, kH, 9);
+  Bitmap32 dst(kW, kH);
+  RunAgainstFrameCopy(state, [&] {
+    const Region ellipse = Region::Ellipse(Rect{0, 0, kW, kH}) & Region(dst.bounds());
+    CopyInRegion(dst, src, ellipse);
+  });
+}
+BENCHMARK(BM_BuildAndCopyThroughEllipse1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lf

@@ -38,48 +38,61 @@ inline __m128i Lerp256x(__m128i s, __m128i d, __m128i w256) {
   return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 
-// Four pixels per step. Runs of opaque source under a full mask take the
-// constant weight; a zero mask or fully transparent source leaves dst alone.
+// Four pixels of `src` over four of `base`. Opaque source under a full mask
+// takes the constant weight; a zero mask or a fully transparent source
+// gives `base` back.
 template <bool kMask>
-size_t BlendSse2(Color32* __restrict dst, const Color32* __restrict src,
-                 const uint8_t* __restrict mask, size_t n, uint32_t master) {
+inline __m128i Blend4(__m128i s, __m128i d, uint32_t m4, __m128i master32, __m128i master256) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i alpha_lanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
   const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i alpha = _mm_and_si128(s, alpha_bits);
+  if (m4 == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return d;
+  __m128i wlo;
+  __m128i whi;
+  if (m4 == 0xFFFFFFFFu && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alpha_bits)) == 0xFFFF) {
+    wlo = whi = master256;
+  } else {
+    // The four weights in the low halves of 32-bit lanes, then spread over
+    // the four channels of each pixel.
+    __m128i w = _mm_srli_epi32(s, 24);
+    if constexpr (kMask) {
+      const __m128i m8 = _mm_cvtsi32_si128(static_cast<int>(m4));
+      w = Mul8x(w, _mm_unpacklo_epi16(_mm_unpacklo_epi8(m8, zero), zero));
+    }
+    w = To256x(Mul8x(w, master32));
+    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    wlo = _mm_unpacklo_epi32(w, w);
+    whi = _mm_unpackhi_epi32(w, w);
+  }
+  const __m128i alpha_lanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i slo = _mm_or_si128(_mm_unpacklo_epi8(s, zero), alpha_lanes);
+  const __m128i shi = _mm_or_si128(_mm_unpackhi_epi8(s, zero), alpha_lanes);
+  const __m128i lo = Lerp256x(slo, _mm_unpacklo_epi8(d, zero), wlo);
+  const __m128i hi = Lerp256x(shi, _mm_unpackhi_epi8(d, zero), whi);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Eight pixels per step, as two independent groups of four. `base` may be
+// `dst` itself.
+template <bool kMask>
+size_t BlendSse2(Color32* dst, const Color32* base, const Color32* src, const uint8_t* mask, size_t n,
+                 uint32_t master) {
   const __m128i master32 = _mm_set1_epi32(static_cast<int>(master));
   const __m128i master256 = _mm_set1_epi16(static_cast<short>(To256(master)));
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    uint32_t m4 = 0xFFFFFFFFu;
-    if constexpr (kMask) std::memcpy(&m4, mask + i, 4);
-    const int opaque =
-        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha_bits), alpha_bits));
-    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha_bits), zero));
-    if (m4 == 0 || clear == 0xFFFF) continue;
-    __m128i wlo;
-    __m128i whi;
-    if (opaque == 0xFFFF && m4 == 0xFFFFFFFFu) {
-      wlo = whi = master256;
-    } else {
-      // Weights of the four pixels in the low half of 32-bit lanes, then
-      // spread over the four channels of each pixel.
-      __m128i w = _mm_srli_epi32(s, 24);
-      if constexpr (kMask) {
-        const __m128i m8 = _mm_cvtsi32_si128(static_cast<int>(m4));
-        w = Mul8x(w, _mm_unpacklo_epi16(_mm_unpacklo_epi8(m8, zero), zero));
-      }
-      w = To256x(Mul8x(w, master32));
-      w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-      wlo = _mm_unpacklo_epi32(w, w);
-      whi = _mm_unpackhi_epi32(w, w);
+  for (; i + 8 <= n; i += 8) {
+    uint32_t m0 = 0xFFFFFFFFu, m1 = 0xFFFFFFFFu;
+    if constexpr (kMask) {
+      std::memcpy(&m0, mask + i, 4);
+      std::memcpy(&m1, mask + i + 4, 4);
     }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i slo = _mm_or_si128(_mm_unpacklo_epi8(s, zero), alpha_lanes);
-    const __m128i shi = _mm_or_si128(_mm_unpackhi_epi8(s, zero), alpha_lanes);
-    const __m128i lo = Lerp256x(slo, _mm_unpacklo_epi8(d, zero), wlo);
-    const __m128i hi = Lerp256x(shi, _mm_unpackhi_epi8(d, zero), whi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+    const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4<kMask>(s0, d0, m0, master32, master256));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4),
+                     Blend4<kMask>(s1, d1, m1, master32, master256));
   }
   return i;
 }
@@ -106,7 +119,7 @@ Color32 BlendPixelReference(Color32 dst, Color32 src, uint32_t mask, uint32_t ma
 void BlendRow(Color32* __restrict dst, const Color32* __restrict src, size_t n, uint8_t master) {
   size_t i = 0;
 #if defined(__SSE2__)
-  i = BlendSse2<false>(dst, src, nullptr, n, master);
+  i = BlendSse2<false>(dst, dst, src, nullptr, n, master);
 #endif
   for (; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i], 255, master);
 }
@@ -115,9 +128,31 @@ void BlendRowMasked(Color32* __restrict dst, const Color32* __restrict src,
                     const uint8_t* __restrict mask, size_t n, uint8_t master) {
   size_t i = 0;
 #if defined(__SSE2__)
-  i = BlendSse2<true>(dst, src, mask, n, master);
+  i = BlendSse2<true>(dst, dst, src, mask, n, master);
 #endif
   for (; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i], mask[i], master);
+}
+
+void MixRow(Color32* __restrict dst, const Color32* __restrict under, const Color32* __restrict over,
+            size_t n, uint8_t master) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  i = BlendSse2<false>(dst, under, over, nullptr, n, master);
+#endif
+  for (; i < n; ++i) dst[i] = BlendPixel(under[i], over[i], 255, master);
+}
+
+void Mix(Bitmap32& dst, const Bitmap32& under, const Bitmap32& over, uint8_t master) {
+  const int32_t w = std::min({dst.width(), under.width(), over.width()});
+  const int32_t h = std::min({dst.height(), under.height(), over.height()});
+  if (w <= 0 || h <= 0) return;
+  for (int32_t y = 0; y < h; ++y) {
+    if (master == 0) {
+      std::memcpy(dst.row(y), under.row(y), static_cast<size_t>(w) * sizeof(Color32));
+    } else {
+      MixRow(dst.row(y), under.row(y), over.row(y), static_cast<size_t>(w), master);
+    }
+  }
 }
 
 void BlendRect(Bitmap32& dst, int32_t dx, int32_t dy, const Bitmap32& src, Rect src_rect,

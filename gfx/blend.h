@@ -27,6 +27,13 @@ void BlendRow(Color32* dst, const Color32* src, size_t n, uint8_t master);
 void BlendRowMasked(Color32* dst, const Color32* src, const uint8_t* mask, size_t n,
                     uint8_t master);
 
+// dst = `over` blended onto `under`, in one pass: a crossfade frame without
+// first copying `under`. Rows may not overlap.
+void MixRow(Color32* dst, const Color32* under, const Color32* over, size_t n, uint8_t master);
+// The same over the top-left area the three bitmaps share; `dst` may be
+// neither of the others.
+void Mix(Bitmap32& dst, const Bitmap32& under, const Bitmap32& over, uint8_t master);
+
 // Blends `src_rect` of `src` onto `dst` with its top-left at (dx, dy),
 // clipped against both bitmaps. A master alpha of 0 draws nothing.
 void BlendRect(Bitmap32& dst, int32_t dx, int32_t dy, const Bitmap32& src, Rect src_rect,

@@ -87,12 +87,14 @@ TEST(Blend, RowKernelsMatchTheScalarModelExactly) {
         dst[i] = rng();
         mask[i] = mask_of(i);
       }
-      std::vector<Color32> plain = dst, masked = dst;
+      std::vector<Color32> plain = dst, masked = dst, mixed(n, 0x5A5A5A5Au);
       BlendRow(plain.data(), src.data(), n, master);
       BlendRowMasked(masked.data(), src.data(), mask.data(), n, master);
+      MixRow(mixed.data(), dst.data(), src.data(), n, master);
       for (size_t i = 0; i < n; ++i) {
         ASSERT_EQ(plain[i], BlendPixel(dst[i], src[i], 255, master)) << n << " " << i;
         ASSERT_EQ(masked[i], BlendPixel(dst[i], src[i], mask[i], master)) << n << " " << i;
+        ASSERT_EQ(mixed[i], plain[i]) << n << " " << i;
       }
     }
   }
@@ -126,6 +128,19 @@ TEST(Blend, RectAndMaskedBlendsClipAndPlace) {
   FillMasked(dst, -1, 4, coverage, 0xFFFF0000u);  // first column off the bitmap
   EXPECT_EQ(dst.GetPixel(0, 4), BlendPixel(0xFF000000u, 0xFFFF0000u, 128, 255));
   EXPECT_EQ(dst.GetPixel(1, 4), 0xFF000000u);
+}
+
+TEST(Blend, MixCoversTheSharedAreaAndCopiesAtZero) {
+  Bitmap32 under(4, 3), over(3, 4), dst(5, 5);
+  under.Fill(0xFF000000u);
+  over.Fill(0xFFFFFFFFu);
+  dst.Fill(0x12345678u);
+  Mix(dst, under, over, 128);
+  EXPECT_EQ(dst.GetPixel(2, 2), BlendPixel(0xFF000000u, 0xFFFFFFFFu, 255, 128));
+  EXPECT_EQ(dst.GetPixel(3, 0), 0x12345678u);  // outside `over`
+  EXPECT_EQ(dst.GetPixel(0, 3), 0x12345678u);  // outside `under`
+  Mix(dst, under, over, 0);
+  EXPECT_EQ(dst.GetPixel(1, 1), 0xFF000000u);
 }
 
 TEST(Blend, ChannelOfTakesOneByte) {

@@ -182,16 +182,41 @@ TEST(ResampleLinear, LargeReductionsDoNotAlias) {
   }
 }
 
-TEST(BoxReduce, MatchesPlainAveragesIncludingPartialBlocks) {
-  const Bitmap32 src = Noise(53, 37, 10, false);
-  for (const auto& [fx, fy] : {std::pair{2, 2}, std::pair{3, 3}, std::pair{4, 1}, std::pair{1, 5},
-                               std::pair{16, 16}, std::pair{7, 11}}) {
-    const Rect area{2, 1, 51, 37};
-    EXPECT_LE(MaxDiff(BoxReduce(src, area, fx, fy), BoxReduceReference(src, area, fx, fy)), 1)
-        << fx << "x" << fy;
+TEST(AverageBlocks, MatchesExactAverages) {
+  // Sizes that split evenly agree with plain averages within 1 (the
+  // halvings round up vertically and down horizontally); uneven edges give
+  // the last row or column more weight, so compare those on a smooth picture.
+  const Bitmap32 noise = Noise(64, 48, 10, false);
+  for (const auto& [kx, ky] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{0, 2}, std::pair{3, 3},
+                               std::pair{4, 0}}) {
+    EXPECT_LE(MaxDiff(AverageBlocks(noise, noise.bounds(), kx, ky),
+                      BoxReduceReference(noise, noise.bounds(), 1 << kx, 1 << ky)),
+              1)
+        << kx << "," << ky;
   }
-  EXPECT_THROW(BoxReduce(src, src.bounds(), 17, 16), std::invalid_argument);
-  EXPECT_THROW(BoxReduce(src, src.bounds(), 0, 1), std::invalid_argument);
+  const Bitmap32 smooth = Gradient(203, 77);
+  const Rect area{3, 2, 203, 75};
+  EXPECT_LE(MaxDiff(AverageBlocks(smooth, area, 2, 3), BoxReduceReference(smooth, area, 4, 8)), 2);
+}
+
+TEST(ResampleLinear, LargeReductionsMatchTheirReference) {
+  // Noise for sizes whose blocks come out even, a gradient otherwise.
+  struct Case {
+    const Bitmap32& src;
+    Rect to;
+    Rect from;
+  };
+  const Bitmap32 noise = Noise(256, 128, 11);
+  const Bitmap32 smooth = Gradient(301, 207);
+  for (const Case& c : {Case{noise, {0, 0, 60, 30}, {0, 0, 256, 128}},
+                        Case{noise, {0, 0, 31, 100}, {0, 0, 256, 128}},
+                        Case{smooth, {-5, 3, 40, 29}, {7, 2, 300, 190}},
+                        Case{smooth, {0, 0, 3, 2}, {0, 0, 301, 207}}}) {
+    Bitmap32 fast(45, 105), slow(45, 105);
+    ResampleLinear(fast, c.to, c.src, c.from);
+    ResampleLinearReference(slow, c.to, c.src, c.from);
+    EXPECT_LE(MaxDiff(fast, slow), 3) << c.to.right << "x" << c.to.bottom;
+  }
 }
 
 TEST(ResampleLinear, VeryLargeReductionsAverageEverything) {
