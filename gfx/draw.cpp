@@ -1,5 +1,7 @@
 #include "gfx/draw.h"
 
+#include <cstdint>
+
 #include "gfx/blend.h"
 #include "gfx/resample.h"
 
@@ -42,9 +44,14 @@ void DrawBitmap(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect
   // bitmap, then blend that; pixels without a source sample stay clear.
   const Rect clip = Intersect(dst_rect, dst.bounds());
   if (clip.empty()) return;
+  // dst_rect relative to the clip; a rectangle reaching beyond the 32-bit
+  // range from there has no sensible scale and is not drawn.
+  const int64_t l = int64_t{dst_rect.left} - clip.left, t = int64_t{dst_rect.top} - clip.top;
+  const int64_t r = int64_t{dst_rect.right} - clip.left, b = int64_t{dst_rect.bottom} - clip.top;
+  if (l < INT32_MIN || t < INT32_MIN || r > INT32_MAX || b > INT32_MAX) return;
+  const Rect shifted{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+                     static_cast<int32_t>(b)};
   Bitmap32 scaled(clip.width(), clip.height());
-  const Rect shifted{dst_rect.left - clip.left, dst_rect.top - clip.top, dst_rect.right - clip.left,
-                     dst_rect.bottom - clip.top};
   Resample(scaled, shifted, src, src_rect, options.filter);
   BlendRect(dst, clip.left, clip.top, scaled, scaled.bounds(), options.master_alpha);
 }

@@ -21,8 +21,8 @@ Region::Region(Rect r) {
   if (l == ri || t == b) {
     pixman_region32_init(&region_);
   } else {
-    pixman_region32_init_rect(&region_, l, t, static_cast<unsigned>(int64_t{ri} - l),
-                              static_cast<unsigned>(int64_t{b} - t));
+    const pixman_box32_t box{l, t, ri, b};
+    pixman_region32_init_with_extents(&region_, &box);
   }
 }
 
@@ -84,7 +84,8 @@ Region Region::FromSpans(const std::vector<Span>& spans) {
 }
 
 Region Region::Ellipse(Rect box) {
-  return RoundRect(box, box.right - box.left, box.bottom - box.top);
+  // Corner sizes are clamped to the box, so the largest gives the ellipse.
+  return RoundRect(box, INT32_MAX, INT32_MAX);
 }
 
 Region Region::RoundRect(Rect box, int32_t corner_w, int32_t corner_h) {
