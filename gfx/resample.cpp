@@ -271,16 +271,17 @@ void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_
     return;
   }
   // Average strip by strip and let pixman sample each strip while it is
-  // still in the cache. A strip carries one extra averaged row above and
-  // below, so the rows sampled near its edges are the true neighbours.
+  // still in the cache. A strip carries an extra averaged row above and two
+  // below, so that rows sampled near its edges (pixman rounds positions its
+  // own way) are the true neighbours.
   BlockAverager blocks(src, job.area, kx, ky);
   const Mapping m = MappingOf(job, src_rect, kx, ky);
   const int32_t rows = blocks.height();
-  Bitmap32 strip(blocks.width(), std::min(rows, kStripRows + 2));
+  Bitmap32 strip(blocks.width(), std::min(rows, kStripRows + 3));
   int64_t j = job.j0;
   for (int32_t s = 0; s < rows && j < job.j1; s += kStripRows) {
     const int32_t top = std::max(s - 1, 0);
-    const int32_t bottom = std::min(s + kStripRows + 1, rows);
+    const int32_t bottom = std::min(s + kStripRows + 2, rows);
     // Destination rows whose upper sample row lies in [s, s + kStripRows);
     // the last strip takes the rest.
     int64_t j_end = j;
