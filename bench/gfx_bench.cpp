@@ -1,8 +1,8 @@
 // Pixel benchmarks, each beside its floor or peer in the same run: a frame
 // copy (memcpy of one 1920 × 1080 × 4 frame) or pixman doing the same job.
-// Counters: `frame_copies` is the mean time per iteration over the mean time
-// of a frame copy measured in the same run; `vs_pixman` the same against
-// pixman's bilinear transform of the same picture.
+// Counters: `frame_copies` is the mean processor time per iteration over
+// that of a frame copy made after each iteration; `vs_pixman` the same
+// against pixman's bilinear transform of the same picture, timed just before.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -38,40 +38,34 @@ Bitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
 // time would count the waits for other jobs.
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-template <typename F>
-double MeanSeconds(F&& f, int reps) {
-  f();  // warm caches and page tables
+// One frame copy, timed. Benchmarks make one after every iteration (outside
+// the timed part), so that both see the same load on a shared machine.
+double TimedFrameCopy() {
+  static std::vector<Color32> from(size_t{kW} * kH, 0xFF102030u), to(size_t{kW} * kH);
   const double t0 = CpuSeconds();
-  for (int i = 0; i < reps; ++i) f();
-  return (CpuSeconds() - t0) / reps;
+  std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32));
+  benchmark::DoNotOptimize(to.data());
+  benchmark::ClobberMemory();
+  return CpuSeconds() - t0;
 }
 
-double FrameCopySeconds() {
-  static const double seconds = [] {
-    std::vector<Color32> a(size_t{kW} * kH, 0xFF102030u), b(size_t{kW} * kH);
-    return MeanSeconds(
-        [&] {
-          std::memcpy(b.data(), a.data(), a.size() * sizeof(Color32));
-          benchmark::DoNotOptimize(b.data());
-          benchmark::ClobberMemory();
-        },
-        200);
-  }();
-  return seconds;
-}
-
-// Runs the loop, timing it, and reports the ratio to a frame copy.
+// Runs the loop and reports its mean time over that of a frame copy.
+// Returns the mean time of one iteration in seconds.
 template <typename F>
-void RunAgainstFrameCopy(benchmark::State& state, F&& body) {
-  const double copy = FrameCopySeconds();
-  const double t0 = CpuSeconds();
+double RunAgainstFrameCopy(benchmark::State& state, F&& body) {
+  double body_seconds = 0, copy_seconds = 0;
   for (auto _ : state) {
+    const double t0 = CpuSeconds();
     body();
     benchmark::ClobberMemory();
+    body_seconds += CpuSeconds() - t0;
+    state.PauseTiming();
+    copy_seconds += TimedFrameCopy();
+    state.ResumeTiming();
   }
-  const double per = (CpuSeconds() - t0) / static_cast<double>(state.iterations());
-  state.counters["frame_copies"] = per / copy;
-  state.counters["frame_copy_ms"] = copy * 1e3;
+  state.counters["frame_copies"] = body_seconds / copy_seconds;
+  state.counters["frame_copy_ms"] = copy_seconds * 1e3 / static_cast<double>(state.iterations());
+  return body_seconds / static_cast<double>(state.iterations());
 }
 
 void BM_FrameCopy(benchmark::State& state) {
@@ -91,61 +85,64 @@ const Bitmap32& BigPicture() {
 }
 
 // pixman's own bilinear transform of the whole picture: the peer.
-double PixmanBilinear(const Bitmap32& src, Bitmap32& dst) {
-  pixman_image_t* s = pixman_image_create_bits(
-      PIXMAN_a8r8g8b8, src.width(), src.height(), const_cast<Color32*>(src.bits()),
-      static_cast<int>(src.stride() * 4));
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, dst.width(), dst.height(),
-                                               dst.bits(), static_cast<int>(dst.stride() * 4));
-  pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(src.width()) / dst.width()),
-                              pixman_double_to_fixed(double(src.height()) / dst.height()));
-  pixman_image_set_transform(s, &t);
-  pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-  const double secs = MeanSeconds(
-      [&] {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, dst.width(),
-                                 dst.height());
-      },
-      5);
-  pixman_image_unref(s);
-  pixman_image_unref(d);
-  return secs;
-}
+class PixmanPeer {
+ public:
+  PixmanPeer(const Bitmap32& src, Bitmap32& dst)
+      : w_(dst.width()), h_(dst.height()),
+        src_(pixman_image_create_bits(PIXMAN_a8r8g8b8, src.width(), src.height(),
+                                      const_cast<Color32*>(src.bits()), static_cast<int>(src.stride() * 4))),
+        dst_(pixman_image_create_bits(PIXMAN_a8r8g8b8, dst.width(), dst.height(), dst.bits(),
+                                      static_cast<int>(dst.stride() * 4))) {
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(src.width()) / dst.width()),
+                                pixman_double_to_fixed(double(src.height()) / dst.height()));
+    pixman_image_set_transform(src_, &t);
+    pixman_image_set_filter(src_, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src_, PIXMAN_REPEAT_PAD);
+  }
+  ~PixmanPeer() {
+    pixman_image_unref(src_);
+    pixman_image_unref(dst_);
+  }
+  PixmanPeer(const PixmanPeer&) = delete;
+  PixmanPeer& operator=(const PixmanPeer&) = delete;
+
+  void Run() { pixman_image_composite32(PIXMAN_OP_SRC, src_, nullptr, dst_, 0, 0, 0, 0, 0, 0, w_, h_); }
+
+ private:
+  int32_t w_, h_;
+  pixman_image_t* src_;
+  pixman_image_t* dst_;
+};
 
 void BM_PixmanBilinear6000x4000To1080p(benchmark::State& state) {
-  const Bitmap32& src = BigPicture();
   Bitmap32 dst(kW, kH);
-  pixman_image_t* s = pixman_image_create_bits(
-      PIXMAN_a8r8g8b8, src.width(), src.height(), const_cast<Color32*>(src.bits()),
-      static_cast<int>(src.stride() * 4));
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, dst.bits(), kW * 4);
-  pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_double_to_fixed(6000.0 / kW),
-                              pixman_double_to_fixed(4000.0 / kH));
-  pixman_image_set_transform(s, &t);
-  pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
-  RunAgainstFrameCopy(state, [&] {
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
-  });
-  pixman_image_unref(s);
-  pixman_image_unref(d);
+  PixmanPeer peer(BigPicture(), dst);
+  RunAgainstFrameCopy(state, [&] { peer.Run(); });
 }
 BENCHMARK(BM_PixmanBilinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
 
+// Our drawing, including the averaging step; pixman's transform runs after
+// every iteration for the `vs_pixman` ratio.
 void BM_DrawLinear6000x4000To1080p(benchmark::State& state) {
   const Bitmap32& src = BigPicture();
-  Bitmap32 dst(kW, kH);
-  const double pixman = PixmanBilinear(src, dst);
-  const double t0 = CpuSeconds();
-  RunAgainstFrameCopy(state, [&] {
+  Bitmap32 dst(kW, kH), peer_dst(kW, kH);
+  PixmanPeer peer(src, peer_dst);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const double t0 = CpuSeconds();
     DrawBitmap(dst, dst.bounds(), src, src.bounds(), {DrawMode::kOpaque, 255, Filter::kLinear});
-  });
-  const double per = (CpuSeconds() - t0) / static_cast<double>(state.iterations());
-  state.counters["vs_pixman"] = per / pixman;
-  state.counters["pixman_ms"] = pixman * 1e3;
+    benchmark::ClobberMemory();
+    ours += CpuSeconds() - t0;
+    state.PauseTiming();
+    const double t1 = CpuSeconds();
+    peer.Run();
+    benchmark::ClobberMemory();
+    theirs += CpuSeconds() - t1;
+    state.ResumeTiming();
+  }
+  state.counters["vs_pixman"] = ours / theirs;
+  state.counters["pixman_ms"] = theirs * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawLinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
 

@@ -72,13 +72,23 @@ inline __m128i Blend4(__m128i s, __m128i d, uint32_t m4, __m128i master32, __m12
   return _mm_packus_epi16(lo, hi);
 }
 
-// Eight pixels per step, as two independent groups of four. `base` may be
-// `dst` itself.
+// Four opaque pixels over four others with one weight for all.
+inline __m128i BlendConstant4(__m128i s, __m128i d, __m128i w256) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = Lerp256x(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), w256);
+  const __m128i hi = Lerp256x(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), w256);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Eight pixels per step, as two independent groups of four; eight opaque
+// pixels under a full mask, the common case, take the constant weight
+// directly. `base` may be `dst` itself.
 template <bool kMask>
 size_t BlendSse2(Color32* dst, const Color32* base, const Color32* src, const uint8_t* mask, size_t n,
                  uint32_t master) {
   const __m128i master32 = _mm_set1_epi32(static_cast<int>(master));
   const __m128i master256 = _mm_set1_epi16(static_cast<short>(To256(master)));
+  const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint32_t m0 = 0xFFFFFFFFu, m1 = 0xFFFFFFFFu;
@@ -90,9 +100,18 @@ size_t BlendSse2(Color32* dst, const Color32* base, const Color32* src, const ui
     const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
     const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
     const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4<kMask>(s0, d0, m0, master32, master256));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4),
-                     Blend4<kMask>(s1, d1, m1, master32, master256));
+    __m128i o0;
+    __m128i o1;
+    const __m128i both = _mm_and_si128(_mm_and_si128(s0, s1), alpha_bits);
+    if ((m0 & m1) == 0xFFFFFFFFu && _mm_movemask_epi8(_mm_cmpeq_epi32(both, alpha_bits)) == 0xFFFF) {
+      o0 = BlendConstant4(s0, d0, master256);
+      o1 = BlendConstant4(s1, d1, master256);
+    } else {
+      o0 = Blend4<kMask>(s0, d0, m0, master32, master256);
+      o1 = Blend4<kMask>(s1, d1, m1, master32, master256);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), o0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), o1);
   }
   return i;
 }
