@@ -1,6 +1,6 @@
 // Decoding a 24-megapixel JPEG for a 1920 × 1080 screen: with the size hint
-// (DCT scaling), at full size, and at full size plus the cheapest possible
-// reduction; libjpeg-turbo's own djpeg on the same file is the peer (its
+// (DCT scaling) and at full size, each alone and followed by the reduction
+// to the screen; libjpeg-turbo's own djpeg on the same file is the peer (its
 // figures include starting the process, about a millisecond).
 
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #endif
 
 #include "codec/picture.h"
+#include "gfx/draw.h"
 
 namespace {
 
@@ -125,16 +126,31 @@ void BM_JpegDecodeFull(benchmark::State& state) {
   Label(state, p);
 }
 
-// Full decode, then nearest-pixel reduction to the screen: a lower bound for
-// any decode-then-scale path (filtered scaling costs more).
-void BM_JpegDecodeFullThenNearest(benchmark::State& state) {
+// Decode, then the player's linear reduction (gfx) into the picture's fitted
+// place on the screen: 6000 × 4000 fits as 1620 × 1080.
+void DecodeAndScale(benchmark::State& state, const lf::DecodeOptions& options) {
   lf::Bitmap32 screen(kScreenWidth, kScreenHeight);
+  const lf::Rect fitted{150, 0, 1770, kScreenHeight};
+  lf::DrawOptions linear;
+  linear.filter = lf::Filter::kLinear;
   for (auto _ : state) {
-    const lf::Picture p = lf::DecodePicture(Jpeg(state), ".jpg");
-    lf::StretchNearest(screen, screen.bounds(), p.bitmap, p.bitmap.bounds());
+    const lf::Picture p = lf::DecodePicture(Jpeg(state), ".jpg", options);
+    lf::DrawBitmap(screen, fitted, p.bitmap, p.bitmap.bounds(), linear);
     benchmark::DoNotOptimize(screen.bits());
   }
-  Label(state, "6000x4000 to 1920x1080");
+}
+
+void BM_JpegDecodeForScreenThenScale(benchmark::State& state) {
+  lf::DecodeOptions options;
+  options.target_width = kScreenWidth;
+  options.target_height = kScreenHeight;
+  DecodeAndScale(state, options);
+  Label(state, "3000x2000 to 1620x1080");
+}
+
+void BM_JpegDecodeFullThenScale(benchmark::State& state) {
+  DecodeAndScale(state, {});
+  Label(state, "6000x4000 to 1620x1080");
 }
 
 #ifndef _WIN32
@@ -180,5 +196,6 @@ void BM_DjpegFull(benchmark::State& state) { RunDjpeg(state, ""); }
 BENCHMARK(BM_JpegDecodeForScreen)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DjpegHalfScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecodeFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JpegDecodeFullThenNearest)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeForScreenThenScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeFullThenScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DjpegFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
