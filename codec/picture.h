@@ -46,7 +46,7 @@ struct DecodeLimits {
   // coefficient buffers, libtiff's single allocations, libpng's chunks).
   int64_t max_work_bytes = int64_t{512} * 1024 * 1024;
   // A progressive JPEG with more scans than this is refused.
-  int32_t max_jpeg_scans = 300;
+  int32_t max_jpeg_scans = 100;
   // Picture files larger than this are not read into memory.
   int64_t max_file_bytes = int64_t{1} << 30;
 };
