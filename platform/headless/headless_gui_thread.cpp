@@ -21,7 +21,7 @@ void HeadlessGuiThread::Synchronize(const std::function<void()>& fn) {
     return;
   }
   if (handover_ == Handover::kInline) {
-    std::lock_guard gui(inline_mutex_);
+    std::lock_guard one_at_a_time(inline_mutex_);
     fn();
     return;
   }
@@ -65,12 +65,7 @@ bool HeadlessGuiThread::RunOne(std::unique_lock<std::mutex>& lock) {
     std::unique_lock<std::mutex>& lock;
     ~Relock() { lock.lock(); }
   } relock{lock};
-  if (handover_ == Handover::kInline) {
-    std::lock_guard gui(inline_mutex_);
-    task.posted();
-  } else {
-    task.posted();
-  }
+  task.posted();
   return true;
 }
 

@@ -20,8 +20,10 @@ class HeadlessGuiThread final : public GuiThread {
     // Synchronized calls wait in the queue until the owner pumps it, as
     // they would with a real message loop.
     kQueued,
-    // Synchronized calls run at once on the calling thread (one at a time):
-    // no thread switch per present, for measuring the work itself.
+    // Synchronized calls run at once on the calling thread, one at a time
+    // but beside the owner's own work: no thread switch per present. For
+    // drivers that only wait while a worker runs (benchmarks, `render`,
+    // effect tests).
     kInline,
   };
 
@@ -54,7 +56,7 @@ class HeadlessGuiThread final : public GuiThread {
   const Handover handover_;
   const std::thread::id owner_;
   std::mutex mutex_;
-  std::recursive_mutex inline_mutex_;  // serialises GUI work in kInline mode
+  std::mutex inline_mutex_;  // one synchronised call at a time in kInline mode
   std::condition_variable queued_;    // the owner waits for work
   std::condition_variable finished_;  // callers of Synchronize wait for their task
   std::deque<Task> tasks_;
