@@ -3,6 +3,7 @@
 // "Door Open" the halves of the old picture slide apart instead while two
 // windows uncover the new picture from the centre.
 
+#include <cstdint>
 #include <vector>
 
 #include "trans/effects.h"
@@ -42,7 +43,7 @@ void SetUpPieces(SlideSetup& p, int32_t variant, int32_t W, int32_t H, int32_t S
   const double w = W, h = H, s = S;
   const int32_t W2 = W / 2, H2 = H / 2;
   // Pieces of the staggered effects run (k - 1) quarter-counts longer.
-  const auto staggered = [S](int32_t k) { return (k - 1) * (S / 4) + S; };
+  const auto staggered = [S](int32_t k) { return StepCount(int64_t{k - 1} * (S / 4) + S); };
   switch (variant) {
     case 1: p.Add(0, 0, W, H, -w, -h, w / s, h / s, S); break;
     case 2: p.Add(0, 0, W, H, w, -h, -w / s, h / s, S); break;
@@ -61,7 +62,7 @@ void SetUpPieces(SlideSetup& p, int32_t variant, int32_t W, int32_t H, int32_t S
       p.AddOld(0, 0, W2, H, RoundHalfEven(step), 0, -step, 0, S);
       p.AddOld(W2, 0, W, H, RoundHalfEven(-step), 0, step, 0, S);
       p.AddFold(W2 - 1, 0, CeilToInt(step), H, step, 0, S);
-      p.AddFold(W2 + 1, 0, -CeilToInt(step), H, -step, 0, S + 1);
+      p.AddFold(W2 + 1, 0, -CeilToInt(step), H, -step, 0, StepCount(int64_t{S} + 1));
       break;
     }
     case 11:  // "Close From Corners"
