@@ -42,34 +42,45 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// One whole-frame copy, measured once: the unit of the ratios below.
-double FrameCopySeconds() {
-  static const double seconds = [] {
-    const Bitmap32 src = Picture(0xFF102030u);
-    Bitmap32 dst(kWidth, kHeight);
-    for (int i = 0; i < 5; ++i) dst.CopyRect(src, src.bounds(), 0, 0);
-    constexpr int kCopies = 100;
+// One whole-frame copy: the unit of the ratios below. Measured beside every
+// iteration, so that a machine whose load changes during the run still
+// compares like with like.
+class FrameCopyTimer {
+ public:
+  FrameCopyTimer() : src_(Picture(0xFF102030u)), dst_(kWidth, kHeight) { Copy(); }
+  double Measure() {
+    constexpr int kCopies = 8;
     const auto t0 = Clock::now();
-    for (int i = 0; i < kCopies; ++i) {
-      dst.CopyRect(src, src.bounds(), 0, 0);
-      benchmark::DoNotOptimize(dst.bits());
-      benchmark::ClobberMemory();
-    }
-    return Seconds(Clock::now() - t0) / kCopies;
-  }();
-  return seconds;
-}
+    for (int i = 0; i < kCopies; ++i) Copy();
+    const double seconds = Seconds(Clock::now() - t0) / kCopies;
+    total_ += seconds;
+    ++count_;
+    return seconds;
+  }
+  double mean() const { return count_ ? total_ / count_ : 0; }
+
+ private:
+  void Copy() {
+    dst_.CopyRect(src_, src_.bounds(), 0, 0);
+    benchmark::DoNotOptimize(dst_.bits());
+    benchmark::ClobberMemory();
+  }
+  Bitmap32 src_, dst_;
+  double total_ = 0;
+  int count_ = 0;
+};
 
 // Frame cost in frame copies per effect, for the closing summary.
 struct Summary {
   std::map<int32_t, double> copies;
+  double copy_ms = 0;
   ~Summary() {
     std::vector<std::pair<double, int32_t>> worst;
     for (const auto& [effect, c] : copies) worst.emplace_back(c, effect);
     std::sort(worst.rbegin(), worst.rend());
     if (worst.empty()) return;
-    std::printf("\nframe copy: %.3f ms; worst effects per frame, in frame copies:\n",
-                FrameCopySeconds() * 1e3);
+    std::printf("\nframe copy: %.3f ms (last measured); worst effects per frame, in frame copies:\n",
+                copy_ms);
     for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) {
       std::printf("  %3d %-36s %.2f\n", worst[i].second,
                   std::string(EffectByNumber(worst[i].second).name).c_str(), worst[i].first);
@@ -100,6 +111,7 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
     if (info.kind == PresentKind::kEffect) ++frames;
   });
   TransitionEngine engine(gui, clock, random);
+  FrameCopyTimer copy;
   double seconds = 0;
   int64_t total_frames = 0;
   for (auto _ : state) {
@@ -115,19 +127,24 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
     target.FinishFrames();
     seconds += Seconds(Clock::now() - t0);
     total_frames += frames;
+    state.PauseTiming();
+    copy.Measure();
+    state.ResumeTiming();
   }
   state.SetLabel(std::string(EffectByNumber(effect).name));
   state.counters["frames"] = static_cast<double>(frames);
   if (total_frames == 0) return;  // not animated yet
   const double per_frame = seconds / static_cast<double>(total_frames);
-  const double copies = per_frame / FrameCopySeconds();
+  const double copies = per_frame / copy.mean();
   state.counters["ms_per_frame"] = per_frame * 1e3;
+  state.counters["copy_ms"] = copy.mean() * 1e3;
   state.counters["copies"] = copies;
   g_summary.copies[effect] = copies;
+  g_summary.copy_ms = copy.mean() * 1e3;
 }
 
 const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("BM_FrameCopy/1920x1080", BM_FrameCopy);
+  benchmark::RegisterBenchmark("BM_TransFrameCopy/1920x1080", BM_FrameCopy);
   for (const EffectEntry& e : EffectCatalogue()) {
     benchmark::RegisterBenchmark(("BM_Effect/" + std::to_string(e.number)).c_str(), BM_Effect,
                                  e.number)
