@@ -16,6 +16,9 @@
 # non-zero when it is not complete yet.
 set -euo pipefail
 
+# The whole script is one block, read before it runs: editing or checking out
+# this file while a build runs cannot change what the running build does.
+{
 root=$(cd "$(dirname "$0")/.." && pwd)
 self="$root/scripts/win-deps.sh"
 
@@ -48,7 +51,7 @@ done
 # --- Which source versions: the newest one apt knows for each package --------
 
 # Prints "<package> <version>" for every version of every source package that
-# apt's deb-src lists know, newest first per package.
+# apt's deb-src lists know.
 source_versions() {
   apt-cache showsrc --only-source "${packages[@]}" 2>/dev/null |
     awk '/^Package: /{p=$2} /^Version: /{print p, $2}' | sort -u
@@ -255,7 +258,12 @@ for p in "${packages[@]}"; do
   t0=$SECONDS
   fetch_source "$p"
   say "$p ${used[$p]}: building"
-  if ! ( set -euo pipefail; "build_${p//[.-]/_}" ) >>"$work/logs/$p.log" 2>&1; then
+  # Not as a condition: there bash would ignore set -e inside the subshell.
+  set +e
+  ( set -euo pipefail; "build_${p//[.-]/_}" ) >>"$work/logs/$p.log" 2>&1
+  rc=$?
+  set -e
+  if [ $rc -ne 0 ]; then
     tail -40 "$work/logs/$p.log" >&2
     cp "$work/logs/$p.log" "$base/$arch-$key.$p.failed.log"
     die "$p failed to build; full log in $base/$arch-$key.$p.failed.log"
@@ -274,3 +282,5 @@ done
 cp "$prefix/VERSIONS" "$done_stamp"
 say "done in $((SECONDS - started)) s"
 echo "$prefix"
+exit 0
+}
