@@ -116,7 +116,7 @@ if prefix64=$(scripts/win-deps.sh x86_64 | tail -1) && [ -n "$prefix64" ] &&
   timeout "${LF_WINE_TIMEOUT:-1200}" scripts/with-wine.sh \
     wine "$builds/win64/tests/lf_tests.exe" 2>&1 | tr -d '\r' >"$log"
   rc=${PIPESTATUS[0]}
-  grep -vE '^\[ *(OK|RUN) *\]' "$log" | tail -30
+  grep -vE '^\[ *(OK|RUN|-+) *\]|^$' "$log" | tail -30
   tally_gtest "windows x86_64 under Wine" "$log" "$rc"
   # A Wine run that ran nothing Windows-specific proves nothing.
   grep -q '^\[       OK \] Win32Smoke\.' "$log"
