@@ -22,7 +22,7 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
 std::vector<uint8_t> Deflate(std::span<const uint8_t> data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::vector<uint8_t> out(size);
-  if (compress(out.data(), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK)
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
     throw std::runtime_error("compress failed");
   out.resize(size);
   return out;
