@@ -174,24 +174,26 @@ class JsonParser {
 
   // One UTF-8 encoded character, checked for well-formedness.
   void Utf8Char(std::string& out) {
+    const JsonPosition char_at = here_;
+    const auto bad = [&] { throw JsonError(char_at, "text that is not UTF-8"); };
     const auto lead = static_cast<unsigned char>(Peek());
     int extra;
     uint32_t cp;
     if (lead >= 0xC2 && lead <= 0xDF) extra = 1, cp = lead & 0x1F;
     else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, cp = lead & 0x0F;
     else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, cp = lead & 0x07;
-    else Fail("text that is not UTF-8");
+    else bad();
     const size_t start = pos_;
     Step();
     for (int i = 0; i < extra; ++i) {
       const auto c = static_cast<unsigned char>(Peek());
-      if ((c & 0xC0) != 0x80) Fail("text that is not UTF-8");
+      if ((c & 0xC0) != 0x80) bad();
       cp = cp << 6 | (c & 0x3F);
       Step();
     }
     if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
         (cp >= 0xD800 && cp <= 0xDFFF))
-      Fail("text that is not UTF-8");
+      bad();
     out.append(text_.substr(start, pos_ - start));
   }
 

@@ -39,7 +39,7 @@ std::string CheckFile(const fs::path& file, Use use) {
   in.read(reinterpret_cast<char*>(head), sizeof head);
   const auto got = static_cast<size_t>(in.gcount());
   if (!ContentFitsExtension(*ext, {head, got}))
-    throw PackError(name + ": the content is not a " + FoldCase(ext->substr(1)) + " file, as its extension says");
+    throw PackError(name + ": the content is not what its extension " + *ext + " says");
   return *ext;
 }
 
