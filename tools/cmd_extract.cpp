@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: lumaframer extract [--force] FILE FOLDER\n"
     "\n"
-    "Writes every item of a screen saver, inflated, into FOLDER: image-001.jpg ...,\n"
+    "Writes every item of a screen saver, inflated, into FOLDER: image-01.jpg ...,\n"
     "mask-01.png ..., track-01.wav ..., background and preview.bmp.\n"
     "\n"
     "  --force      write into a folder that is not empty (files of the same\n"

@@ -15,7 +15,7 @@ struct ExtractAllResult {
 
 // Writes every picture, clip, mask, track, the background and the preview
 // of `saver` into `folder`, inflated, under names of our own
-// ("image-001.jpg", "mask-01.png", "track-01.wav", "background.png",
+// ("image-01.jpg", "mask-01.png", "track-01.wav", "background.png",
 // "preview.bmp"); no name comes from the payload except a checked extension.
 // Reports each file or failure on `out`. Throws PayloadError for a damaged
 // payload and std::runtime_error when `folder` cannot be used.
