@@ -51,6 +51,7 @@ class FileSource final : public ByteSource {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit MemorySource(std::vector<uint8_t>&&) = delete;  // would not outlive the source
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
 
  private:

@@ -28,7 +28,8 @@ TEST(PayloadReader, AFileWithoutPayloadSaysSo) {
   } catch (const PayloadError& e) {
     EXPECT_NE(std::string(e.what()).find("no payload"), std::string::npos) << e.what();
   }
-  MemorySource source(test::Pattern(5000, 1));
+  const auto plain = test::Pattern(5000, 1);
+  MemorySource source(plain);
   EXPECT_FALSE(ReadTrailer(source).has_value());
   // A file that cannot be opened is not a damaged payload: it reaches the caller as it is.
   EXPECT_THROW(ReadPayloadFile(dir / "missing.exe"), SourceError);

@@ -30,6 +30,10 @@ class Command : public ::testing::Test {
     line += Quoted(dir_ / "out.txt");
     line += " 2>";
     line += Quoted(dir_ / "err.txt");
+#ifdef _WIN32
+    // cmd.exe drops the outermost pair of quotes of a line that starts with one.
+    line = "\"" + line + "\"";
+#endif
     const int rc = std::system(line.c_str());
     out_ = Slurp(dir_ / "out.txt");
     err_ = Slurp(dir_ / "err.txt");
