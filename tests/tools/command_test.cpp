@@ -49,7 +49,8 @@ class Command : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  static std::string Quoted(const fs::path& p) {
+  static std::string Quoted(fs::path p) {
+    p.make_preferred();  // cmd.exe takes a leading '/' for a switch
     std::string q = "\"";
     q += p.string();
     q += '"';
