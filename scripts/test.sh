@@ -142,6 +142,24 @@ if [ $win64_built -eq 1 ]; then check_windows_imports x86_64-w64-mingw32-objdump
 if [ $win32_built -eq 1 ]; then check_windows_imports i686-w64-mingw32-objdump "$builds/win32"; fi
 # ---- end of Windows builds ---------------------------------------------------
 
+# --- Fuzzing: the payload reader ---------------------------------------------
+# Builds the libFuzzer target with clang under the sanitizers and runs it for a
+# fixed time from the committed seed corpus; any crash fails the run.
+fuzz_dir="$builds/fuzz"
+if CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DLF_WERROR=ON -DLF_FUZZ=ON -DLF_SANITIZE=ON \
+     -DCMAKE_BUILD_TYPE=Debug >"$fuzz_dir.configure.log" 2>&1 &&
+   ninja -C "$fuzz_dir" -j "$jobs" payload_reader_fuzz >"$fuzz_dir.build.log" 2>&1; then
+  rm -rf "$fuzz_dir/corpus" && mkdir -p "$fuzz_dir/corpus"
+  "$fuzz_dir/fuzz/payload_reader_fuzz" -max_total_time="${LF_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz_dir/" "$fuzz_dir/corpus" "$root/fuzz/corpus/payload_reader" >"$fuzz_dir.run.log" 2>&1
+  rc=$?; grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' "$fuzz_dir.run.log" | tail -5
+  tally_step "fuzz payload reader" $rc
+else
+  tail -40 "$fuzz_dir.configure.log" "$fuzz_dir.build.log" 2>/dev/null
+  tally_step "fuzz payload reader build" 1
+fi
+# --- end of fuzzing -------------------------------------------------------------
+
 echo
 if [ "${#failures[@]}" -gt 0 ]; then echo "failed: ${failures[*]}"; fi
 echo "$passed passed, $failed failed"
