@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${LF_JOBS:-$(nproc)}
 builds=${LF_BUILD_DIR:-$root/build}
+# Let ccache reuse objects between clones in different folders.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 scripts/install-deps.sh || { echo "install-deps failed"; echo "0 passed, 1 failed"; exit 1; }
 
