@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
 #include "platform/random.h"
+#include "slideshow/run_offscreen.h"
 #include "tools/commands.h"
 #include "tools/png_read.h"
 #include "tools/png_write.h"
@@ -31,13 +33,19 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: lumaframer render --effect N [options]\n"
+    "       lumaframer render --saver FILE.scr [options]\n"
     "       lumaframer render --list\n"
     "\n"
     "Plays transition effect N (1..116; 0 shows the new picture at once, any\n"
     "other number a random effect) off screen and writes its frames.\n"
     "\n"
+    "With --saver, plays a whole screen saver as the player would, on a virtual\n"
+    "clock (a run of minutes takes seconds) with a seeded generator, and writes\n"
+    "what the screen shows at a chosen rate, or a contact sheet.\n"
+    "\n"
     "options:\n"
-    "  --size WxH         picture size in pixels (default 320x240)\n"
+    "  --size WxH         picture or screen size in pixels (default 320x240;\n"
+    "                     640x480 with --saver)\n"
     "  --steps S          step count, at least 1 (default 32, as the preview)\n"
     "  --old FILE         the picture on screen before (PNG; default generated)\n"
     "  --new FILE         the picture the effect brings in (PNG; default generated)\n"
@@ -46,12 +54,26 @@ constexpr char kUsage[] =
     "  --sheet FILE       write one contact sheet of evenly spaced frames\n"
     "  --sheet-frames K   frames on the sheet (default 12)\n"
     "  --columns C        frames per sheet row (default 4)\n"
-    "  --list             list the effects with their numbers\n";
+    "  --list             list the effects with their numbers\n"
+    "\n"
+    "options with --saver (and --size, --out, --sheet, --sheet-frames, --columns):\n"
+    "  --seconds T        how long to play, in seconds of the virtual clock\n"
+    "                     (default 30)\n"
+    "  --fps F            pictures per second written by --out (default 10)\n"
+    "  --seed S           seed of the random generator (default 1)\n"
+    "  --desktop FILE     what the desktop shows when the saver starts from it\n"
+    "                     (PNG; default black)\n";
 
 struct RenderOptions {
   std::optional<int32_t> effect;
+  std::optional<std::filesystem::path> saver;
+  bool size_given = false;
   int32_t width = 320;
   int32_t height = 240;
+  int32_t seconds = 30;
+  int32_t fps = 10;
+  uint32_t seed = 1;
+  std::optional<std::filesystem::path> desktop;
   int32_t steps = 32;
   std::optional<std::filesystem::path> old_file;
   std::optional<std::filesystem::path> new_file;
@@ -88,7 +110,18 @@ RenderOptions ParseOptions(const Args& args) {
       o.list = true;
     } else if (arg == "--effect") {
       o.effect = ParseInt(value(), arg, INT32_MIN, INT32_MAX);
+    } else if (arg == "--saver") {
+      o.saver = value();
+    } else if (arg == "--seconds") {
+      o.seconds = ParseInt(value(), arg, 1, 24 * 3600);
+    } else if (arg == "--fps") {
+      o.fps = ParseInt(value(), arg, 1, 1000);
+    } else if (arg == "--seed") {
+      o.seed = static_cast<uint32_t>(ParseInt(value(), arg, 0, INT32_MAX));
+    } else if (arg == "--desktop") {
+      o.desktop = value();
     } else if (arg == "--size") {
+      o.size_given = true;
       const std::string& v = value();
       const size_t x = v.find_first_of("xX");
       if (x == std::string::npos) throw std::invalid_argument("--size wants WxH, not '" + v + "'");
@@ -191,6 +224,66 @@ std::string FrameFileName(int64_t index) {
   return "frame_" + digits + ".png";
 }
 
+// Sample times of a saver run: every frame at the rate, or the sheet's
+// pictures evenly spread from the start to the end.
+std::vector<uint32_t> SampleTimes(int64_t duration_ms, int64_t count) {
+  std::vector<uint32_t> times;
+  for (int64_t i = 0; i < count; ++i) {
+    times.push_back(static_cast<uint32_t>(count == 1 ? duration_ms : i * duration_ms / (count - 1)));
+  }
+  return times;
+}
+
+int RenderSaver(const RenderOptions& o) {
+  if (!o.out_dir && !o.sheet) {
+    std::cerr << "lumaframer render: nothing to write (--out DIR or --sheet FILE)\n\n" << kUsage;
+    return 2;
+  }
+  OffscreenOptions options;
+  options.saver = *o.saver;
+  options.width = o.size_given ? o.width : 640;
+  options.height = o.size_given ? o.height : 480;
+  options.seed = o.seed;
+  if (o.desktop) options.desktop = LoadPicture(o.desktop, options.width, options.height, GeneratedOldPicture);
+
+  const int64_t duration = int64_t{o.seconds} * 1000;
+  std::vector<uint32_t> frame_times;
+  if (o.out_dir) {
+    std::filesystem::create_directories(*o.out_dir);
+    for (int64_t i = 0; i * 1000 <= duration * o.fps; ++i) frame_times.push_back(static_cast<uint32_t>(i * 1000 / o.fps));
+  }
+  const std::vector<uint32_t> sheet_times = SampleTimes(duration, o.sheet ? o.sheet_frames : 0);
+  std::vector<uint32_t> times;
+  std::merge(frame_times.begin(), frame_times.end(), sheet_times.begin(), sheet_times.end(), std::back_inserter(times));
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+
+  int64_t written = 0;
+  size_t next_frame = 0, next_sheet = 0;
+  std::vector<Bitmap32> sheet_frames;
+  const OffscreenReport report = PlayOffscreen(options, times, [&](uint32_t ms, const Bitmap32& picture) {
+    if (next_frame < frame_times.size() && frame_times[next_frame] == ms) {
+      WritePng(*o.out_dir / FrameFileName(static_cast<int64_t>(next_frame++)), picture);
+      ++written;
+    }
+    if (next_sheet < sheet_times.size() && sheet_times[next_sheet] == ms) {
+      // Equal times (a sheet longer than the run in ms) share one picture.
+      while (next_sheet < sheet_times.size() && sheet_times[next_sheet] == ms) {
+        sheet_frames.push_back(picture);
+        ++next_sheet;
+      }
+    }
+  });
+  if (o.sheet) WritePng(*o.sheet, ContactSheet(sheet_frames, o.columns));
+
+  std::cout << o.saver->string() << ", " << options.width << " x " << options.height << ", " << o.seconds
+            << " s: " << report.steps << " steps, " << report.transitions << " transitions";
+  if (report.failed_loads > 0) std::cout << ", " << report.failed_loads << " items not shown";
+  std::cout << "\n";
+  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << o.out_dir->string() << "\n";
+  if (o.sheet) std::cout << "wrote contact sheet " << o.sheet->string() << "\n";
+  return 0;
+}
+
 void ListEffects() {
   for (const auto& e : EffectCatalogue()) std::cout << e.number << "\t" << e.name << "\n";
 }
@@ -213,8 +306,21 @@ int RunRender(const Args& args) {
     ListEffects();
     return 0;
   }
+  if (o.saver && o.effect) {
+    std::cerr << "lumaframer render: --saver and --effect do not go together\n\n" << kUsage;
+    return 2;
+  }
+  if (o.saver) {
+    try {
+      return RenderSaver(o);
+    } catch (const std::exception& e) {
+      std::cerr << "lumaframer render: " << o.saver->string() << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
   if (!o.effect) {
-    std::cerr << "lumaframer render: which effect? (--effect N; --list shows them)\n\n" << kUsage;
+    std::cerr << "lumaframer render: which effect? (--effect N, or --saver FILE; --list shows the effects)\n\n"
+              << kUsage;
     return 2;
   }
 

@@ -1,0 +1,300 @@
+// The slideshow with camera-sized pictures on a 1920 × 1080 screen.
+//
+// BM_ShowPeakMemory: a run through 200 items, each a 24-megapixel JPEG,
+// shown one after the other; the counter peak_MiB is the growth of the
+// process's resident memory over the run, sampled every 2 ms. "bounded" is
+// the player's cache (pictures kept at the size they are shown, 256 MiB);
+// "unbounded" keeps every decoded picture at its own size for the whole
+// run, as a cache without a budget does: it is stopped once it passes
+// 3 GiB, and items_shown says how far it came (its projection for the
+// whole run is projected_GiB).
+//
+// BM_TickToFirstFrame: from the slideshow timer's tick to the first present
+// of the transition it starts, for such an item: prepared in the background
+// while the previous picture was shown (the player) against prepared on
+// the tick. The goal for the first is one frame delay, 9 ms. The peer is a
+// frame copy at the screen's size (frame_copy_ms).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>  // jpeglib.h needs FILE first
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "gfx/bitmap32.h"
+#include "payload/reader.h"
+#include "payload/writer.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_gui_thread.h"
+#include "platform/headless/headless_target.h"
+#include "platform/random.h"
+#include "slideshow/run.h"
+
+namespace {
+
+constexpr int kPictureWidth = 6000;
+constexpr int kPictureHeight = 4000;
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+// A photograph-like 24-megapixel JPEG: gradients, tiles and a little noise.
+std::vector<uint8_t> MakeJpeg() {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = kPictureWidth;
+  cinfo.image_height = kPictureHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(size_t{kPictureWidth} * 3);
+  uint32_t noise = 777;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < kPictureWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int n = static_cast<int>(noise % 9u) - 4;
+      const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
+      row[3 * size_t(x)] = static_cast<uint8_t>(std::clamp(x * 255 / kPictureWidth + n, 0, 255));
+      row[3 * size_t(x) + 1] =
+          static_cast<uint8_t>(std::clamp(tile ? 220 - y * 200 / kPictureHeight : y * 255 / kPictureHeight, 0, 255));
+      row[3 * size_t(x) + 2] = static_cast<uint8_t>(std::clamp(((x ^ y) & 0x3F) * 3 + n, 0, 255));
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return out;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK) {
+    throw std::runtime_error("compress failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+// A screen saver of `items` copies of one 24-megapixel JPEG, fitted to the
+// screen, in order, without effects unless `effects` names some. Removed
+// when the program ends.
+class Saver {
+ public:
+  Saver(int items, const std::string& effects) {
+    dir_ = std::filesystem::temp_directory_path() / ("lf-show-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+    const std::vector<uint8_t> jpeg = MakeJpeg();
+    jpeg_bytes_ = jpeg.size();
+    const std::vector<uint8_t> stored = Deflate(jpeg);
+    lf::PayloadSpec spec;
+    spec.header.seconds = 5;
+    spec.header.effect_speed = 4;
+    spec.extra[lf::ExtraString::kTitle] = "Bench";
+    spec.extra[lf::ExtraString::kEffect] = effects;
+    for (int i = 0; i < items; ++i) {
+      lf::PayloadSpec::Media m;
+      m.record.ext = ".jpg";
+      m.data = lf::ItemData::Stored(stored, static_cast<int64_t>(jpeg.size()), "photo.jpg");
+      spec.images.push_back(std::move(m));
+    }
+    const auto program = dir_ / "player.exe";
+    std::ofstream(program, std::ios::binary) << "MZ stand-in";
+    path_ = dir_ / "bench.scr";
+    lf::WritePayload(program, path_, spec);
+    payload_ = lf::ReadPayloadFile(path_);
+  }
+  ~Saver() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  lf::Payload payload() const { return payload_; }
+  size_t jpeg_bytes() const { return jpeg_bytes_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path path_;
+  lf::Payload payload_;
+  size_t jpeg_bytes_ = 0;
+};
+
+class NullHost final : public lf::SlideshowHost {
+ public:
+  void SetTimerInterval(uint32_t) override {}
+  void EnableTimer(bool) override {}
+  void FinishScreenSaver() override {}
+  void CaptureDesktop(lf::Bitmap32&) override {}
+};
+
+// Resident memory of the process, in bytes (Linux; 0 elsewhere).
+int64_t ResidentBytes() {
+#ifdef __linux__
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096;
+#else
+  return 0;
+#endif
+}
+
+// Samples the resident memory in the background; the highest value seen.
+class PeakSampler {
+ public:
+  PeakSampler() : base_(ResidentBytes()), thread_([this] { Run(); }) {}
+  ~PeakSampler() {
+    stop_ = true;
+    thread_.join();
+  }
+  int64_t growth() const { return std::max<int64_t>(peak_.load() - base_, 0); }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      const int64_t now = ResidentBytes();
+      if (now > peak_.load()) peak_.store(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  int64_t base_;
+  std::atomic<int64_t> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+constexpr int kRunItems = 200;
+constexpr int64_t kUnboundedStop = int64_t{3} << 30;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+void BM_ShowPeakMemory(benchmark::State& state) {
+  const bool bounded = state.range(0) != 0;
+  static const Saver saver(kRunItems, "");
+  for (auto _ : state) {
+    lf::Payload payload = saver.payload();
+    lf::Bitmap32 background(kScreenWidth, kScreenHeight);
+    lf::HeadlessGuiThread gui;
+    lf::FakeClock clock;
+    lf::Random random(1);
+    NullHost host;
+    lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
+    lf::SlideshowSetup setup;
+    setup.program = saver.path();
+    setup.payload = &payload;
+    setup.background = &background;
+    setup.frame_width = kScreenWidth;
+    setup.frame_height = kScreenHeight;
+    setup.main_display = &screen;
+    setup.cache_budget = bounded ? lf::kDefaultImageCacheBudget : lf::kUnboundedImageCache;
+    setup.full_size_pictures = !bounded;
+
+    int shown = 0;
+    PeakSampler sampler;
+    {
+      lf::Slideshow show(host, setup, gui, clock, random);
+      show.Start();
+      for (shown = 1; shown < kRunItems; ++shown) {
+        if (!bounded && sampler.growth() > kUnboundedStop) break;
+        show.TimerTimer();
+      }
+      state.counters["failed"] = static_cast<double>(show.failed_loads());
+      state.counters["cache_MiB"] = static_cast<double>(show.cache().peak_bytes()) / kMiB;
+    }
+    state.counters["peak_MiB"] = static_cast<double>(sampler.growth()) / kMiB;
+    state.counters["items_shown"] = shown;
+    state.counters["projected_GiB"] =
+        static_cast<double>(sampler.growth()) / shown * kRunItems / (kMiB * 1024.0);
+  }
+  state.SetLabel(std::string(bounded ? "bounded 256 MiB" : "unbounded") + ", JPEG " +
+                 std::to_string(saver.jpeg_bytes() / 1024) + " KiB");
+}
+
+void BM_TickToFirstFrame(benchmark::State& state) {
+  const bool background = state.range(0) != 0;
+  static const Saver saver(4, "\x05");  // Slide From Left
+  lf::Payload payload = saver.payload();
+  lf::Bitmap32 background_bitmap(kScreenWidth, kScreenHeight);
+  lf::HeadlessGuiThread gui;
+  lf::SystemClock clock;
+  lf::Random random(1);
+  NullHost host;
+  lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point first_present;
+  bool waiting = false;
+  // The first present of the transition ends its measurement, and the
+  // transition with it (a present that fails ends the effect).
+  screen.SetPresentHook([&](const lf::PresentInfo& info) {
+    if (!waiting || info.kind != lf::PresentKind::kEffect) return;
+    first_present = Clock::now();
+    waiting = false;
+    throw std::runtime_error("measured");
+  });
+
+  lf::SlideshowSetup setup;
+  setup.program = saver.path();
+  setup.payload = &payload;
+  setup.background = &background_bitmap;
+  setup.frame_width = kScreenWidth;
+  setup.frame_height = kScreenHeight;
+  setup.main_display = &screen;
+  // Nothing stays in the cache: every tick needs a freshly prepared item.
+  setup.cache_budget = 0;
+  setup.preparation = background ? lf::Preparer::Mode::kBackground : lf::Preparer::Mode::kInline;
+  lf::Slideshow show(host, setup, gui, clock, random);
+  show.Start();
+
+  for (auto _ : state) {
+    // The display time passes: the worker has made the next item ready.
+    show.preparer().WaitIdle();
+    waiting = true;
+    const Clock::time_point tick = Clock::now();
+    show.TimerTimer();
+    gui.PumpUntil([&] { return !waiting || !show.engine().transition_running(); });
+    if (waiting) {
+      state.SkipWithError("no transition frame");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(first_present - tick).count());
+    gui.PumpUntil([&] { return show.transitions_ended() >= show.transitions_started(); });
+  }
+  // The peer: one copy of a screen-sized frame.
+  lf::Bitmap32 a(kScreenWidth, kScreenHeight), b(kScreenWidth, kScreenHeight);
+  const auto t0 = Clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::memcpy(b.bits(), a.bits(), size_t{kScreenWidth} * kScreenHeight * 4);
+    benchmark::DoNotOptimize(b.bits());
+  }
+  state.counters["frame_copy_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 20;
+  state.SetLabel(background ? "prepared in the background" : "prepared on the tick");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShowPeakMemory)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TickToFirstFrame)->Arg(1)->Arg(0)->Iterations(12)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,0 +1,80 @@
+#include "platform/win32/win32_display_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lf::win32 {
+namespace {
+
+// A top-down 32-bit DIB `width` pixels wide and `height` rows high.
+BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
+void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area) {
+  const Rect r = Intersect(area, bitmap.bounds());
+  if (r.empty()) return;
+  // The rows of the rectangle as a DIB of their own, copied whole in height:
+  // a top-down DIB's source origin is then unambiguous.
+  const BITMAPINFO info = TopDownInfo(bitmap.width(), r.height());
+  SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(r.width()), static_cast<DWORD>(r.height()), r.left, 0, 0,
+                    static_cast<UINT>(r.height()), bitmap.row(r.top), &info, DIB_RGB_COLORS);
+}
+
+void DisplaySurface::SetSize(int32_t width, int32_t height) { picture_.SetSize(width, height); }
+
+void DisplaySurface::Capture(Bitmap32& into) {
+  into.CopyRect(picture_, Rect{0, 0, into.width(), into.height()}, 0, 0);
+}
+
+void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  StretchNearest(picture_, info.dst, bitmap, info.src);
+  if (window_ == nullptr) return;
+  const HDC dc = GetDC(window_);
+  if (dc == nullptr) return;
+  BlitRect(dc, picture_, info.dst);
+  ReleaseDC(window_, dc);
+}
+
+void DisplaySurface::Paint(HDC dc, const RECT& area) const {
+  BlitRect(dc, picture_, Rect{area.left, area.top, area.right, area.bottom});
+}
+
+void CaptureDesktop(Bitmap32& frame) {
+  const int32_t width = std::min<int32_t>(GetSystemMetrics(SM_CXSCREEN), frame.width());
+  const int32_t height = std::min<int32_t>(GetSystemMetrics(SM_CYSCREEN), frame.height());
+  if (width <= 0 || height <= 0) return;
+  const HWND desktop = GetDesktopWindow();
+  const HDC screen = GetWindowDC(desktop);
+  if (screen == nullptr) return;
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = TopDownInfo(width, height);
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory != nullptr && dib != nullptr && bits != nullptr) {
+    const HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* src = static_cast<const Color32*>(bits);
+    for (int32_t y = 0; y < height; ++y) {
+      Color32* out = frame.row(y);
+      const Color32* in = src + static_cast<ptrdiff_t>(y) * width;
+      for (int32_t x = 0; x < width; ++x) out[x] = in[x] | 0xFF000000u;
+    }
+    SelectObject(memory, old);
+  }
+  if (dib != nullptr) DeleteObject(dib);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(desktop, screen);
+}
+
+}  // namespace lf::win32

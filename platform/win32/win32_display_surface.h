@@ -1,0 +1,56 @@
+#pragma once
+// A window's display surface: the picture the window shows, kept in memory
+// so that the window repaints it and a transition can start from it.
+//
+// The kept picture changes only through presents, each of which also goes
+// onto the window at once (a GDI block copy of the presented rectangle), so
+// the window never shows, nor repaints, a picture before it was presented:
+// a new frame reaches the screen only as the transition draws it, and the
+// old picture of a transition is exactly what the window showed when the
+// transition was asked for. All calls belong on the GUI thread.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "gfx/bitmap32.h"
+#include "platform/present_target.h"
+
+namespace lf::win32 {
+
+class DisplaySurface final : public PresentTarget {
+ public:
+  DisplaySurface() = default;
+  // `window` (not owned) is where presents go; null keeps them in memory.
+  explicit DisplaySurface(HWND window) : window_(window) {}
+
+  void Attach(HWND window) { window_ = window; }
+  HWND window() const { return window_; }
+
+  // The kept picture's size; its pixels become black.
+  void SetSize(int32_t width, int32_t height);
+  const Bitmap32& picture() const { return picture_; }
+
+  void Capture(Bitmap32& into) override;
+  // Copies info.src of `bitmap` onto info.dst of the kept picture (nearest
+  // pixel when the sizes differ), then that rectangle onto the window.
+  void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+
+  // Repaints `area` of the window from the kept picture (WM_PAINT); what
+  // lies beyond the picture is left to the caller.
+  void Paint(HDC dc, const RECT& area) const;
+
+ private:
+  HWND window_ = nullptr;
+  Bitmap32 picture_;
+};
+
+// Copies `area` of `bitmap` to the same place on `dc` (one GDI block copy).
+void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area);
+
+// CaptureDesktop: copies (0, 0, screen width, screen height) of the desktop,
+// as the primary monitor shows it, into `frame` at (0, 0), opaque; parts of
+// the frame beyond the screen keep their pixels.
+void CaptureDesktop(Bitmap32& frame);
+
+}  // namespace lf::win32

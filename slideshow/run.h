@@ -1,0 +1,151 @@
+#pragma once
+// The slideshow of a full-screen run: the first item, the slideshow steps of
+// the timer (TimerTimer), LoadImage's course from the prepared picture to the
+// screen, and the timer's restart when a transition has ended
+// (RestartTimer).
+//
+// The same object plays in the Win32 player and in `lumaframer render`: the
+// window (or the render loop) supplies the timer, the displays and the
+// desktop through SlideshowHost and the platform seam, and calls TimerTimer
+// when the timer fires. Everything here runs on the GUI thread, except the
+// preparation worker, which only fills the image cache.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "codec/picture.h"
+#include "gfx/bitmap32.h"
+#include "payload/reader.h"
+#include "platform/clock.h"
+#include "platform/gui_thread.h"
+#include "platform/present_target.h"
+#include "platform/random.h"
+#include "slideshow/image_cache.h"
+#include "slideshow/prepare_item.h"
+#include "slideshow/preparer.h"
+#include "slideshow/scheduler.h"
+#include "trans/engine.h"
+
+namespace lf {
+
+// The frame delay of slideshow transitions, in ms.
+inline constexpr int32_t kSlideshowFrameDelay = 9;
+
+// What the slideshow needs of the window that shows it.
+class SlideshowHost {
+ public:
+  virtual ~SlideshowHost() = default;
+  // The slideshow timer. Switching it on when it is on changes nothing;
+  // switching it on when it is off starts a full interval from then.
+  virtual void SetTimerInterval(uint32_t ms) = 0;
+  virtual void EnableTimer(bool on) = 0;
+  // FinishScreenSaver(true), for an exit that was requested while a
+  // transition ran and is completed now.
+  virtual void FinishScreenSaver() = 0;
+  // CaptureDesktop: the desktop as the primary monitor shows it, copied
+  // onto `frame` at (0, 0).
+  virtual void CaptureDesktop(Bitmap32& frame) = 0;
+};
+
+struct SlideshowSetup {
+  // The program file that carries the payload; items are read from it.
+  std::filesystem::path program;
+  // The run's payload; its header holds the effective settings and its
+  // strings the Effect string. The slideshow changes the Effect string, the
+  // background colours and style (per-item backgrounds) and DesktopStart.
+  Payload* payload = nullptr;
+  // BackgroundBitmap at the frame's size, and the background picture if any.
+  Bitmap32* background = nullptr;
+  const Picture* background_picture = nullptr;
+  // The main window's client size: every frame has this size.
+  int32_t frame_width = 0;
+  int32_t frame_height = 0;
+  // Where pictures go: the main window, and the second monitor's window.
+  PresentTarget* main_display = nullptr;
+  PresentTarget* second_display = nullptr;  // null without a second monitor
+
+  int64_t cache_budget = kDefaultImageCacheBudget;
+  // Background preparation of the next item, or everything on the timer tick.
+  Preparer::Mode preparation = Preparer::Mode::kBackground;
+  // Keep whole pictures (the design without a budget), for measurements.
+  bool full_size_pictures = false;
+};
+
+class Slideshow {
+ public:
+  // The GUI thread, clock and generator must outlive the slideshow.
+  Slideshow(SlideshowHost& host, const SlideshowSetup& setup, GuiThread& gui, Clock& clock, Random& random);
+  // Stops a running transition without its final frame and waits for it.
+  ~Slideshow();
+  Slideshow(const Slideshow&) = delete;
+  Slideshow& operator=(const Slideshow&) = delete;
+
+  // The first item and the timer, as a full-screen run starts: the first
+  // choice (the intro item, or the order's), LoadImage (from the desktop
+  // with DesktopStart), the following choice, and the timer switched on
+  // with the item's display time (1 ms from the desktop) when there is an
+  // item. DesktopStart is cleared afterwards.
+  void Start();
+
+  // One slideshow step, when the timer fires.
+  void TimerTimer();
+  // The transition worker's completion: the timer on again, so the display
+  // time counts from the end of the transition; an exit requested during
+  // the transition is completed.
+  void RestartTimer();
+
+  // Composes item `index` and puts it on screen, at once (SkipTransition)
+  // or through a transition. A picture that fails is dropped silently: the
+  // screen keeps the previous picture.
+  void LoadImage(int32_t index, bool from_desktop);
+
+  TransitionEngine& engine() { return *engine_; }
+  Scheduler& scheduler() { return scheduler_; }
+  ImageCache& cache() { return cache_; }
+  Preparer& preparer() { return *preparer_; }
+
+  int32_t current_image() const { return scheduler_.current_image(); }
+  int32_t shown_index() const { return shown_index_; }
+  int32_t caption_index() const { return caption_index_; }
+  bool skip_transition() const { return skip_transition_; }
+  bool main_monitor_next() const { return main_monitor_next_; }
+  bool video_playing() const { return video_playing_; }
+  // The Effect string as the run now has it (cleared with one item).
+  const std::string& effect_string() const;
+
+  // Counts for tests and the render tool's report: loads that failed,
+  // animated transitions started, and their completions handled.
+  uint64_t failed_loads() const { return failed_loads_; }
+  uint64_t transitions_started() const { return transitions_started_; }
+  uint64_t transitions_ended() const { return transitions_ended_; }
+
+ private:
+  std::string& effect_string();
+  void RefreshBackground();
+  std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index);
+  int32_t ItemCount() const;
+
+  SlideshowHost& host_;
+  SlideshowSetup setup_;
+  Random& random_;
+  Scheduler scheduler_;
+  ImageCache cache_;
+
+  bool skip_transition_ = true;  // the first frame of a run comes at once
+  int32_t caption_index_ = -1;
+  int32_t shown_index_ = -1;
+  bool video_playing_ = false;
+  bool main_monitor_next_ = false;
+  uint64_t failed_loads_ = 0;
+  uint64_t transitions_started_ = 0;
+  uint64_t transitions_ended_ = 0;
+
+  // Last, so that they go first: the worker and the transition use the rest.
+  std::unique_ptr<Preparer> preparer_;
+  std::unique_ptr<TransitionEngine> engine_;
+};
+
+}  // namespace lf

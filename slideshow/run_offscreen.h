@@ -1,0 +1,47 @@
+#pragma once
+// A whole screen saver played off screen: the player's slideshow on an
+// in-memory display, driven by a virtual clock and a seeded generator, so a
+// run of minutes takes as long as its drawing and plays the same every time.
+//
+// What the screen shows is sampled at chosen moments of the virtual time.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "gfx/bitmap32.h"
+#include "payload/reader.h"
+
+namespace lf {
+
+struct OffscreenOptions {
+  std::filesystem::path saver;  // the screen saver file
+  int32_t width = 640;
+  int32_t height = 480;
+  uint32_t seed = 1;
+  // What the desktop shows when the run starts from it (DesktopStart);
+  // black when empty.
+  Bitmap32 desktop;
+  int64_t cache_budget = int64_t{256} * 1024 * 1024;
+};
+
+struct OffscreenReport {
+  uint64_t steps = 0;        // slideshow timer ticks
+  uint64_t transitions = 0;  // animated transitions started
+  uint64_t failed_loads = 0;
+  int64_t peak_cache_bytes = 0;
+};
+
+// Called for each sample time, in order, with the picture the screen shows
+// then (after every present made at or before that time).
+using OffscreenSink = std::function<void(uint32_t ms, const Bitmap32& picture)>;
+
+// Plays the saver from virtual time 0 until the last of `sample_ms` (which
+// must be sorted) and hands each sample to `sink`. Throws PayloadError or
+// SourceError for a file without a readable payload.
+OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector<uint32_t>& sample_ms,
+                              const OffscreenSink& sink);
+
+}  // namespace lf

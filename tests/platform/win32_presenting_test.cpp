@@ -1,0 +1,150 @@
+// The Win32 side of presenting: the GUI thread's hidden window and a display
+// surface on a real window, with a transition played onto it.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/win32/win32_display_surface.h"
+#include "platform/win32/win32_gui_thread.h"
+#include "trans/engine.h"
+
+namespace lf::win32 {
+namespace {
+
+TEST(Win32GuiThread, SynchronizedCallsRunOnTheGuiThreadAndRethrowThere) {
+  Win32GuiThread gui;
+  const DWORD gui_id = GetCurrentThreadId();
+  std::atomic<DWORD> ran_on{0};
+  std::atomic<bool> rethrown{false};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    gui.Synchronize([&] { ran_on = GetCurrentThreadId(); });
+    try {
+      gui.Synchronize([] { throw std::runtime_error("inside"); });
+    } catch (const std::runtime_error&) {
+      rethrown = true;
+    }
+    done = true;
+  });
+  gui.PumpUntil([&] { return done.load(); });
+  worker.join();
+  EXPECT_EQ(ran_on.load(), gui_id);
+  EXPECT_TRUE(rethrown.load());
+}
+
+TEST(Win32GuiThread, PostedWorkRunsWhileThePumpWaits) {
+  Win32GuiThread gui;
+  bool ran = false;
+  std::thread poster([&] { gui.Post([&] { ran = true; }); });
+  poster.join();
+  gui.PumpUntil([&] { return ran; });
+  EXPECT_TRUE(ran);
+}
+
+TEST(Win32GuiThread, AQuitRequestWaitsForThePumpToFinish) {
+  Win32GuiThread gui;
+  PostQuitMessage(3);
+  bool ran = false;
+  gui.Post([&] { ran = true; });
+  gui.PumpUntil([&] { return ran; });
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 3u);
+}
+
+// A visible window whose client area a display surface covers.
+class SurfaceWindow {
+ public:
+  SurfaceWindow(int w, int h) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LfPresentTestWindow";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  }
+  ~SurfaceWindow() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+// Watches what the surface keeps after every present.
+class Watched final : public PresentTarget {
+ public:
+  explicit Watched(DisplaySurface& surface) : surface_(surface) {}
+  void Capture(Bitmap32& into) override { surface_.Capture(into); }
+  void Present(const Bitmap32& bitmap, const PresentInfo& info) override {
+    surface_.Present(bitmap, info);
+    const Bitmap32& p = surface_.picture();
+    both |= p.GetPixel(0, p.height() / 2) == 0xFF0000FFu && p.GetPixel(p.width() - 1, p.height() / 2) == 0xFFFF0000u;
+  }
+  bool both = false;
+
+ private:
+  DisplaySurface& surface_;
+};
+
+TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPicture) {
+  constexpr int kW = 64, kH = 48;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  DisplaySurface surface(window.hwnd());
+  surface.SetSize(kW, kH);
+  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
+  old_picture.Fill(0xFFFF0000);
+  new_picture.Fill(0xFF0000FF);
+  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
+                                           old_picture.bounds(), 0});
+
+  Win32GuiThread gui;
+  SystemClock clock;
+  Random random(1);
+  TransitionEngine engine(gui, clock, random);
+  Watched watched(surface);
+  bool ended = false;
+  // Slide From Left: the new picture comes in over the old one.
+  engine.StartTransition(watched, new_picture, 5, 1, 8, false, [&](const TTransThread&) { ended = true; });
+  gui.PumpUntil([&] { return ended; });
+  EXPECT_TRUE(watched.both) << "a frame showed the old picture beside the new one";
+  EXPECT_EQ(surface.picture(), new_picture);
+
+  // The window shows what the surface keeps.
+  const HDC dc = GetDC(window.hwnd());
+  const COLORREF shown = GetPixel(dc, kW / 2, kH / 2);
+  ReleaseDC(window.hwnd(), dc);
+  EXPECT_EQ(shown, RGB(0, 0, 255));
+}
+
+TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {
+  DisplaySurface surface;  // no window: presents stay in memory
+  surface.SetSize(10, 8);
+  Bitmap32 b(4, 4);
+  b.Fill(0xFF00FF00);
+  surface.Present(b, PresentInfo{PresentSource::kWork, PresentKind::kEffect, b.bounds(), Rect{2, 2, 10, 10}, 1});
+  Bitmap32 captured(10, 8);
+  surface.Capture(captured);
+  EXPECT_EQ(captured.GetPixel(1, 1), 0u);
+  EXPECT_EQ(captured.GetPixel(2, 2), 0xFF00FF00u);
+  EXPECT_EQ(captured.GetPixel(9, 7), 0xFF00FF00u);
+}
+
+TEST(CaptureDesktop, FillsTheFrameOpaquely) {
+  Bitmap32 frame(32, 24);
+  CaptureDesktop(frame);
+  for (int32_t y = 0; y < 24; y += 7) {
+    for (int32_t x = 0; x < 32; x += 7) EXPECT_EQ(frame.GetPixel(x, y) >> 24, 255u);
+  }
+}
+
+}  // namespace
+}  // namespace lf::win32
