@@ -13,9 +13,6 @@
 namespace lf {
 
 void DoFold(TTransThread& thread, int32_t variant) {
-  // Without a step to make there is nothing to animate: the final frame
-  // shows the new picture, as with the other moving-rectangle effects.
-  if (thread.steps() < 1) return;
   std::vector<TFold> folds;
   for (const FoldWindow& w :
        FoldWindows(variant, thread.width(), thread.height(), thread.steps())) {
