@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "trans/effects.h"
 #include "trans/reveal_frame.h"
 #include "trans/reveal_random.h"
+#include "trans/reveal_spans.h"
 #include "trans/trans_thread.h"
 
 namespace lf {
@@ -20,16 +20,13 @@ void DoRandom(TTransThread& thread, int32_t variant) {
   const int64_t limit = RandomFrameLimit(thread.steps());
   // Cells hardly overlap, so each frame copies its shapes whole.
   RevealFrames reveal(thread, RevealFrames::Tracking::kNone);
+  SpanUnion spans(thread.work_bitmap().bounds());
   std::optional<RevealOrder> order;
-  std::vector<Region> shapes;
   for (int64_t i = 0; i < limit && !(order && order->done()) && !thread.stop_requested(); ++i) {
     thread.BeginFrame();
     if (i == 0) order.emplace(grid.entries, thread.random());
-    shapes.clear();
-    for (const uint32_t entry : order->Take(grid.per_frame)) {
-      shapes.push_back(RandomEntryShape(grid, entry, W, H));
-    }
-    reveal.Uncover(UniteAll(shapes));
+    for (const uint32_t entry : order->Take(grid.per_frame)) AddRandomEntry(grid, entry, W, H, spans);
+    reveal.Uncover(spans.Take());
     reveal.Present();
     thread.WaitFrame();
   }

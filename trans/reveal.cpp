@@ -29,10 +29,11 @@ void DoEllipse(TTransThread& thread, int32_t variant) {
 void DoPolygon(TTransThread& thread, int32_t variant) {
   const RevealSize size{thread.width(), thread.height(), thread.steps()};
   RevealFrames reveal(thread, RevealFrames::Tracking::kUncovered);
+  SpanUnion spans(thread.work_bitmap().bounds());
   for (int64_t i = 0; i <= size.steps && !thread.stop_requested(); ++i) {
     thread.BeginFrame();
     i = PolygonFrame(variant, i, size.steps);
-    reveal.Uncover(PolygonShape(variant, i, size));
+    reveal.Uncover(PolygonShape(variant, i, size, spans));
     reveal.Present();
     thread.WaitFrame();
   }

@@ -1,7 +1,5 @@
 #include "trans/reveal_frame.h"
 
-#include <utility>
-
 #include "trans/trans_thread.h"
 
 namespace lf {
@@ -26,14 +24,6 @@ void RevealFrames::Uncover(const Region& shape) {
 void RevealFrames::Present() {
   const Rect whole = thread_.work_bitmap().bounds();
   thread_.ShowWork(whole, whole);
-}
-
-Region UniteAll(std::vector<Region>& parts) {
-  if (parts.empty()) return Region();
-  for (size_t width = 1; width < parts.size(); width *= 2) {
-    for (size_t k = 0; k + width < parts.size(); k += 2 * width) parts[k] |= parts[k + width];
-  }
-  return std::move(parts[0]);
 }
 
 }  // namespace lf

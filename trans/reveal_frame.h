@@ -5,8 +5,6 @@
 // work bitmap is never cleared, so what the viewer sees is the union of all
 // shapes so far over the old picture.
 
-#include <vector>
-
 #include "gfx/region.h"
 
 namespace lf {
@@ -38,9 +36,5 @@ class RevealFrames {
   Region picture_;
   Region uncovered_;
 };
-
-// The union of `parts`, merged pairwise so that many small shapes cost
-// n log n rather than n squared. Consumes the parts.
-Region UniteAll(std::vector<Region>& parts);
 
 }  // namespace lf

@@ -42,25 +42,33 @@ RandomGrid RandomGridFor(int32_t variant, int32_t width, int32_t height, int32_t
   return g;
 }
 
-Region RandomEntryShape(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height) {
+Rect RandomEntryBox(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height) {
   const int64_t W = width, H = height, d = grid.d;
   switch (grid.piece) {
     case RandomPiece::kRow:
-      return Region(Rect{0, Coord(H * entry / d), width, Coord(H * (entry + 1) / d)});
+      return Rect{0, Coord(H * entry / d), width, Coord(H * (entry + 1) / d)};
     case RandomPiece::kColumn:
-      return Region(Rect{Coord(W * entry / d), 0, Coord(W * (entry + 1) / d), height});
+      return Rect{Coord(W * entry / d), 0, Coord(W * (entry + 1) / d), height};
     case RandomPiece::kRectangle:
     case RandomPiece::kEllipse: {
       const int64_t x = entry % (d + 1), y = entry / (d + 1);
-      if (grid.piece == RandomPiece::kRectangle) {
-        return Region(Rect{Coord(W * x / d), Coord(H * y / d), Coord(W * (x + 1) / d),
-                           Coord(H * (y + 1) / d)});
-      }
-      return Region::Ellipse(Rect{Coord(W * (x - 1) / d), Coord(H * (y - 1) / d),
-                                  Coord(W * (x + 1) / d), Coord(H * (y + 1) / d)});
+      // Ellipses are two cells wide and high, centred on grid point (x, y).
+      const int64_t back = grid.piece == RandomPiece::kEllipse ? 1 : 0;
+      return Rect{Coord(W * (x - back) / d), Coord(H * (y - back) / d), Coord(W * (x + 1) / d),
+                  Coord(H * (y + 1) / d)};
     }
   }
-  return Region();
+  return Rect{};
+}
+
+void AddRandomEntry(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height,
+                    SpanUnion& spans) {
+  const Rect box = RandomEntryBox(grid, entry, width, height);
+  if (grid.piece == RandomPiece::kEllipse) {
+    spans.Add(RasterRoundRect(box, box.width(), box.height()));
+  } else {
+    spans.AddRect(box);
+  }
 }
 
 int64_t RandomFrameLimit(int32_t steps) {

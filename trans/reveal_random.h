@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/region.h"
+#include "gfx/rect.h"
+#include "trans/reveal_spans.h"
 
 namespace lf {
 
@@ -30,8 +31,12 @@ struct RandomGrid {
 // for a single band of cells still gets one, so every size animates.
 RandomGrid RandomGridFor(int32_t variant, int32_t width, int32_t height, int32_t steps);
 
-// The shape of one entry; a cell is entry (d + 1) * y + x.
-Region RandomEntryShape(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height);
+// The box of one entry: a band, a cell, or the box of the cell's ellipse.
+// A cell is entry (d + 1) * y + x.
+Rect RandomEntryBox(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height);
+// Adds the shape of one entry.
+void AddRandomEntry(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height,
+                    SpanUnion& spans);
 
 // Frames a random reveal may show at most: S^3, saturated.
 int64_t RandomFrameLimit(int32_t steps);

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "trans/geometry.h"
-#include "trans/reveal_frame.h"
 
 namespace lf {
 namespace {
@@ -164,12 +163,18 @@ std::vector<Triangle> PolygonTriangles(int32_t variant, int64_t i, RevealSize si
   }
 }
 
-Region PolygonShape(int32_t variant, int64_t i, RevealSize size) {
-  std::vector<Region> parts;
-  for (const Triangle& t : PolygonTriangles(variant, i, size)) {
-    parts.push_back(Region::Polygon(t, FillRule::kWinding));
+Region PolygonShape(int32_t variant, int64_t i, RevealSize size, SpanUnion& spans) {
+  const std::vector<Triangle> triangles = PolygonTriangles(variant, i, size);
+  if (variant == 11 && !triangles.empty()) {
+    // "Triangles" repeats one triangle fifty times: rasterise it once and
+    // move its spans (the pixel-centre rule is exact under whole-pixel moves).
+    const Triangle& base = triangles.front();
+    const std::vector<Span> shape = RasterPolygon(base, FillRule::kWinding);
+    for (const Triangle& t : triangles) spans.Add(shape, t[0].x - base[0].x, t[0].y - base[0].y);
+  } else {
+    for (const Triangle& t : triangles) spans.Add(RasterPolygon(t, FillRule::kWinding));
   }
-  return UniteAll(parts);
+  return spans.Take();
 }
 
 }  // namespace lf

@@ -12,6 +12,7 @@
 
 #include "gfx/raster.h"
 #include "gfx/region.h"
+#include "trans/reveal_spans.h"
 
 namespace lf {
 
@@ -34,7 +35,7 @@ using Triangle = std::array<Point, 3>;
 int64_t PolygonFrame(int32_t variant, int64_t i, int32_t steps);
 // The triangles whose union is the polygon variant's shape at frame i.
 std::vector<Triangle> PolygonTriangles(int32_t variant, int64_t i, RevealSize size);
-// That union as a region (winding fill), not yet cut to the picture.
-Region PolygonShape(int32_t variant, int64_t i, RevealSize size);
+// That union as a region (winding fill), cut to the clip of `spans`.
+Region PolygonShape(int32_t variant, int64_t i, RevealSize size, SpanUnion& spans);
 
 }  // namespace lf

@@ -6,10 +6,13 @@
 #include <set>
 #include <vector>
 
+#include "gfx/raster.h"
+#include "gfx/region.h"
 #include "platform/random.h"
 #include "trans/effect_frames.h"
 #include "trans/effect_run.h"
 #include "trans/reveal_random.h"
+#include "trans/reveal_spans.h"
 
 namespace lf::test {
 namespace {
@@ -128,6 +131,36 @@ TEST(RandomReveals, EveryCellOnceInBatches) {
   for (const int n : cells_in_frame) EXPECT_LE(n, 40);
 }
 
+// A frame's batch of cells, gathered as spans, is exactly the union of the
+// cells' rectangles or ellipses within the picture, checked pixel by pixel.
+TEST(RandomReveals, BatchShapeIsTheUnionOfItsCells) {
+  constexpr int32_t kW = 97, kH = 83;
+  for (const int32_t variant : {3, 4, 5}) {
+    const RandomGrid grid = RandomGridFor(variant, kW, kH, 32);
+    Random random(11);
+    RevealOrder order(grid.entries, random);
+    SpanUnion spans(Rect{0, 0, kW, kH});
+    for (int batch = 0; batch < 3 && !order.done(); ++batch) {
+      const std::vector<uint32_t> entries = order.Take(std::max(grid.per_frame, 9));
+      for (const uint32_t e : entries) AddRandomEntry(grid, e, kW, kH, spans);
+      const Region shape = spans.Take();
+      for (int32_t y = -2; y < kH + 2; ++y) {
+        for (int32_t x = -2; x < kW + 2; ++x) {
+          bool inside = false;
+          for (const uint32_t e : entries) {
+            const Rect box = RandomEntryBox(grid, e, kW, kH);
+            inside = inside || (grid.piece == RandomPiece::kEllipse
+                                    ? InRoundRect(box, box.width(), box.height(), x, y)
+                                    : box.Contains(x, y));
+          }
+          inside = inside && x >= 0 && y >= 0 && x < kW && y < kH;
+          ASSERT_EQ(shape.Contains(x, y), inside) << variant << ": " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(RevealOrder, UsesEveryEntryOnceFromTheEnd) {
   Random random(7);
   RevealOrder order(1000, random);
@@ -163,7 +196,7 @@ TEST(RandomReveals, LowPicturesKeepOneBandOfCells) {
   EXPECT_EQ(rectangles.d, 1);
   EXPECT_EQ(rectangles.entries, 4u);
   EXPECT_EQ(rectangles.per_frame, 1);
-  EXPECT_EQ(RandomEntryShape(rectangles, 0, 50, 3).BoundingBox(), (Rect{0, 0, 50, 3}));
+  EXPECT_EQ(RandomEntryBox(rectangles, 0, 50, 3), (Rect{0, 0, 50, 3}));
   EXPECT_EQ(RandomGridFor(4, 50, 7, 32).d, 1);
 }
 

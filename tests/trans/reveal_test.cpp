@@ -8,6 +8,8 @@
 #include "gfx/raster.h"
 #include "trans/effect_frames.h"
 #include "trans/effect_run.h"
+#include "trans/reveal_shapes.h"
+#include "trans/reveal_spans.h"
 
 namespace lf::test {
 namespace {
@@ -182,6 +184,34 @@ TEST(Reveals, ShapesGrowFromTheirStart) {
     EXPECT_EQ(p.GetPixel(c.covered.x, c.covered.y),
               run.old_picture.GetPixel(c.covered.x, c.covered.y))
         << "effect " << c.effect;
+  }
+}
+
+// Each polygon frame's region, built from the triangles' spans in one pass
+// ("Triangles" from one triangle moved about), is exactly the union of the
+// triangles within the picture, checked pixel by pixel against the slow
+// per-pixel test.
+TEST(Reveals, PolygonShapeIsTheUnionOfItsTriangles) {
+  for (const RevealSize size : {RevealSize{64, 48, 12}, RevealSize{45, 71, 7}}) {
+    const Rect whole{0, 0, size.width, size.height};
+    SpanUnion spans(whole);
+    for (int32_t variant = 1; variant <= 19; ++variant) {
+      for (int64_t i = 0; i <= size.steps + 1; ++i) {
+        const int64_t frame = PolygonFrame(variant, i, size.steps);
+        const Region shape = PolygonShape(variant, frame, size, spans);
+        const std::vector<Triangle> triangles = PolygonTriangles(variant, frame, size);
+        for (int32_t y = -1; y <= size.height; ++y) {
+          for (int32_t x = -1; x <= size.width; ++x) {
+            bool inside = false;
+            for (const Triangle& t : triangles) {
+              inside = inside || InPolygon(t, FillRule::kWinding, x, y);
+            }
+            ASSERT_EQ(shape.Contains(x, y), inside && whole.Contains(x, y))
+                << "variant " << variant << ", frame " << frame << ": " << x << "," << y;
+          }
+        }
+      }
+    }
   }
 }
 
