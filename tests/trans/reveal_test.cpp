@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,29 @@ TEST(Reveals, PolygonShapeIsTheUnionOfItsTriangles) {
       }
     }
   }
+}
+
+// An enormous step count makes products such as W * i leave 32 bits; the
+// last frames still cover the picture as they do at small counts.
+TEST(Reveals, LastShapesOfAnEnormousStepCountCoverThePicture) {
+  const RevealSize size{320, 200, std::numeric_limits<int32_t>::max()};
+  const Region whole(Rect{0, 0, size.width, size.height});
+  const int64_t s = size.steps;
+  for (const int32_t variant : {1, 2, 3, 4, 5, 6}) {
+    const int64_t last = variant <= 2 ? 2 * s / 3 + 1 : 3 * s / 2 + 1;
+    ASSERT_TRUE(EllipseDone(variant, last, size.steps));
+    EXPECT_FALSE(EllipseDone(variant, last - 1, size.steps));
+    const auto shape = EllipseShape(variant, last, size);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE((*shape & whole) == whole) << "ellipse " << variant;
+  }
+  SpanUnion spans(Rect{0, 0, size.width, size.height});
+  for (const int32_t variant : {1, 2, 3, 4, 5, 6, 10, 16, 18, 19}) {
+    EXPECT_TRUE(PolygonShape(variant, s, size, spans) == whole) << "polygon " << variant;
+  }
+  EXPECT_EQ(PolygonFrame(11, s / 2 + 1, size.steps), s / 2 + 1);
+  EXPECT_EQ(PolygonFrame(11, s / 2 + 2, size.steps), s + 1);
+  EXPECT_TRUE(PolygonShape(11, s + 1, size, spans) == whole);
 }
 
 // Tiny pictures and a single step: every shape is clipped to the picture,
