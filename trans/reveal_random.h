@@ -22,9 +22,9 @@ enum class RandomPiece : uint8_t {
 
 struct RandomGrid {
   RandomPiece piece = RandomPiece::kRow;
-  int32_t d = 1;              // bands, or cells a side less one
-  uint32_t entries = 1;       // d bands, or (d + 1)^2 cells
-  int32_t per_frame = 1;      // entries used per frame
+  int32_t d = 1;          // bands, or cells a side less one
+  uint32_t entries = 1;   // d bands, or (d + 1)^2 cells
+  int32_t per_frame = 1;  // entries used per frame
 };
 
 // The grid of a variant for a W x H picture and S steps. A picture too low
