@@ -156,3 +156,121 @@ const bool kRegistered = [] {
 
 }  // namespace
 }  // namespace lf
+
+// ---- Crossfade blend beside pixman ------------------------------------------
+// One "Crossfade" frame's blend at 1920 x 1080: ours in one pass over the two
+// pictures (gfx Mix), and pixman compositing the same weighted mix: the old
+// picture copied into the frame (SRC), then the new one over it (OVER)
+// through a solid mask of the master alpha. pixman's OVER alone, onto a frame
+// that already holds the old picture, is timed too. All three run in every
+// iteration, each timed in thread CPU time, beside a frame copy.
+
+#include <pixman.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "gfx/blend.h"
+
+namespace lf {
+namespace {
+
+double ThreadCpuSeconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+#else
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+pixman_image_t* PixmanImage(const Bitmap32& b) {
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.width(), b.height(),
+                                  const_cast<Color32*>(b.bits()),
+                                  static_cast<int>(b.stride() * sizeof(Color32)));
+}
+
+class PixmanCrossfade {
+ public:
+  PixmanCrossfade(const Bitmap32& old_picture, const Bitmap32& new_picture, Bitmap32& frame,
+                  uint8_t master)
+      : old_(PixmanImage(old_picture)), new_(PixmanImage(new_picture)), frame_(PixmanImage(frame)) {
+    const pixman_color_t alpha{0, 0, 0, static_cast<uint16_t>(master * 257)};
+    mask_ = pixman_image_create_solid_fill(&alpha);
+  }
+  ~PixmanCrossfade() {
+    for (pixman_image_t* image : {old_, new_, frame_, mask_}) pixman_image_unref(image);
+  }
+  PixmanCrossfade(const PixmanCrossfade&) = delete;
+  PixmanCrossfade& operator=(const PixmanCrossfade&) = delete;
+
+  void Copy() { pixman_image_composite32(PIXMAN_OP_SRC, old_, nullptr, frame_, 0, 0, 0, 0, 0, 0, kWidth, kHeight); }
+  void Over() { pixman_image_composite32(PIXMAN_OP_OVER, new_, mask_, frame_, 0, 0, 0, 0, 0, 0, kWidth, kHeight); }
+
+ private:
+  pixman_image_t* old_;
+  pixman_image_t* new_;
+  pixman_image_t* frame_;
+  pixman_image_t* mask_ = nullptr;
+};
+
+// Largest difference of one channel between two frames.
+int MaxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
+  int worst = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width(); ++x) {
+      for (unsigned shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((a.row(y)[x] >> shift) & 0xFF) -
+                      static_cast<int>((b.row(y)[x] >> shift) & 0xFF);
+        worst = std::max(worst, d < 0 ? -d : d);
+      }
+    }
+  }
+  return worst;
+}
+
+void BM_CrossfadeBlendVsPixman(benchmark::State& state) {
+  constexpr uint8_t kMaster = 128;
+  const Bitmap32 old_picture = Picture(0xFF908070u);
+  const Bitmap32 new_picture = Picture(0xFF405060u);
+  Bitmap32 ours(kWidth, kHeight), theirs(kWidth, kHeight);
+  PixmanCrossfade peer(old_picture, new_picture, theirs, kMaster);
+  Mix(ours, old_picture, new_picture, kMaster);
+  peer.Copy();
+  peer.Over();
+  state.counters["max_diff"] = MaxChannelDifference(ours, theirs);
+
+  const auto timed = [](auto&& body) {
+    const double t0 = ThreadCpuSeconds();
+    body();
+    benchmark::ClobberMemory();
+    return ThreadCpuSeconds() - t0;
+  };
+  const std::vector<Color32> from(old_picture.bits(), old_picture.bits() + size_t{kWidth} * kHeight);
+  std::vector<Color32> to(from.size());
+  double mix = 0, pixman_frame = 0, pixman_over = 0, copy = 0;
+  for (auto _ : state) {
+    mix += timed([&] { Mix(ours, old_picture, new_picture, kMaster); });
+    state.PauseTiming();
+    pixman_frame += timed([&] {
+      peer.Copy();
+      peer.Over();
+    });
+    pixman_over += timed([&] { peer.Over(); });
+    copy += timed([&] { std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32)); });
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mix_ms"] = mix * 1e3 / n;
+  state.counters["pixman_frame_ms"] = pixman_frame * 1e3 / n;
+  state.counters["pixman_over_ms"] = pixman_over * 1e3 / n;
+  state.counters["copy_ms"] = copy * 1e3 / n;
+  state.counters["mix_copies"] = mix / copy;
+  state.counters["pixman_frame_copies"] = pixman_frame / copy;
+  state.counters["pixman_over_copies"] = pixman_over / copy;
+}
+BENCHMARK(BM_CrossfadeBlendVsPixman)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lf

@@ -9,9 +9,9 @@
 #include <array>
 #include <vector>
 
-#include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "trans/effects.h"
+#include "trans/fade_rows.h"
 #include "trans/geometry.h"
 #include "trans/trans_thread.h"
 
@@ -161,7 +161,14 @@ int32_t FadeStep(int32_t steps) { return std::max(765 / std::max(steps, 1), 1); 
 
 void ComposeCrossfade(Bitmap32& work, const Bitmap32& old_picture, const Bitmap32& new_picture,
                       int32_t v) {
-  Mix(work, old_picture, new_picture, static_cast<uint8_t>(std::clamp(v, 0, 255)));
+  const int32_t w = std::min({work.width(), old_picture.width(), new_picture.width()});
+  const int32_t h = std::min({work.height(), old_picture.height(), new_picture.height()});
+  if (w <= 0 || h <= 0) return;
+  const auto master = static_cast<uint8_t>(std::clamp(v, 0, 255));
+  for (int32_t y = 0; y < h; ++y) {
+    CrossfadeRow(work.row(y), old_picture.row(y), new_picture.row(y), static_cast<size_t>(w),
+                 master);
+  }
 }
 
 void ComposeFadeToBlack(Bitmap32& work, const Bitmap32& old_picture,
@@ -172,16 +179,12 @@ void ComposeFadeToBlack(Bitmap32& work, const Bitmap32& old_picture,
     work.Fill(kBlack32);
     return;
   }
-  // The picture blended over a black row in one pass: the same bytes as
-  // filling with black and blending over that.
   const Bitmap32& picture = new_half ? new_picture : old_picture;
   const int32_t w = std::min(work.width(), picture.width());
   const int32_t h = std::min(work.height(), picture.height());
-  if (w <= 0 || h <= 0) return;
-  const std::vector<Color32> black(static_cast<size_t>(w), kBlack32);
   for (int32_t y = 0; y < h; ++y) {
-    MixRow(work.row(y), black.data(), picture.row(y), static_cast<size_t>(w),
-           static_cast<uint8_t>(master));
+    FadeRowFromBlack(work.row(y), picture.row(y), static_cast<size_t>(std::max(w, 0)),
+                     static_cast<uint8_t>(master));
   }
 }
 

@@ -56,7 +56,7 @@ bool StepZooms(TTransThread& thread, std::span<TZoom> zooms);
 int32_t FadeStep(int32_t steps);
 
 // One fade frame of weight `v` (1..254) into `work`; all three bitmaps share
-// one size and both pictures are opaque.
+// one size and the pictures blended must be opaque.
 // "Crossfade": the new picture over the old one with master alpha v.
 void ComposeCrossfade(Bitmap32& work, const Bitmap32& old_picture,
                       const Bitmap32& new_picture, int32_t v);
