@@ -158,19 +158,23 @@ const bool kRegistered = [] {
 }  // namespace lf
 
 // ---- Crossfade blend beside pixman ------------------------------------------
-// One "Crossfade" frame's blend at 1920 x 1080: ours in one pass over the two
-// pictures (gfx Mix), and pixman compositing the same weighted mix: the old
-// picture copied into the frame (SRC), then the new one over it (OVER)
-// through a solid mask of the master alpha. pixman's OVER alone, onto a frame
-// that already holds the old picture, is timed too. All three run in every
-// iteration, each timed in thread CPU time, beside a frame copy.
+// One "Crossfade" frame's blend at 1920 x 1080 (master alpha 128): ours in
+// one pass over the two pictures with each row kernel this processor runs
+// (the effect uses the last) and with gfx's general Mix, beside pixman
+// compositing the same weighted mix: the old picture copied into the frame
+// (SRC), then the new one over it (OVER) through a solid mask of the master
+// alpha; pixman's OVER alone, onto a frame that already holds the old
+// picture, is timed too. Every iteration runs them all, each timed in thread
+// CPU time, and a frame copy; counters are milliseconds and frame copies.
 
 #include <pixman.h>
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "gfx/blend.h"
+#include "trans/fade_rows.h"
 
 namespace lf {
 namespace {
@@ -236,39 +240,53 @@ void BM_CrossfadeBlendVsPixman(benchmark::State& state) {
   const Bitmap32 new_picture = Picture(0xFF405060u);
   Bitmap32 ours(kWidth, kHeight), theirs(kWidth, kHeight);
   PixmanCrossfade peer(old_picture, new_picture, theirs, kMaster);
-  Mix(ours, old_picture, new_picture, kMaster);
-  peer.Copy();
-  peer.Over();
-  state.counters["max_diff"] = MaxChannelDifference(ours, theirs);
-
-  const auto timed = [](auto&& body) {
-    const double t0 = ThreadCpuSeconds();
-    body();
-    benchmark::ClobberMemory();
-    return ThreadCpuSeconds() - t0;
-  };
   const std::vector<Color32> from(old_picture.bits(), old_picture.bits() + size_t{kWidth} * kHeight);
   std::vector<Color32> to(from.size());
-  double mix = 0, pixman_frame = 0, pixman_over = 0, copy = 0;
+
+  struct Contender {
+    std::string name;
+    std::function<void()> run;
+    double seconds = 0;
+  };
+  std::vector<Contender> contenders;
+  for (const FadeRowKernels& kernel : AvailableFadeRowKernels()) {
+    if (std::string(kernel.name) == "plain") continue;
+    contenders.push_back({kernel.name, [&, kernel] {
+                            for (int32_t y = 0; y < kHeight; ++y) {
+                              kernel.crossfade(ours.row(y), old_picture.row(y), new_picture.row(y),
+                                               kWidth, kMaster);
+                            }
+                          }});
+  }
+  contenders.push_back({"gfx_mix", [&] { Mix(ours, old_picture, new_picture, kMaster); }});
+  contenders.push_back({"pixman_frame", [&] {
+                          peer.Copy();
+                          peer.Over();
+                        }});
+  contenders.push_back({"pixman_over", [&] { peer.Over(); }});
+  contenders.push_back({"copy", [&] { std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32)); }});
+
+  contenders.front().run();
+  peer.Copy();
+  peer.Over();
+  state.counters["max_diff_vs_pixman"] = MaxChannelDifference(ours, theirs);
+
   for (auto _ : state) {
-    mix += timed([&] { Mix(ours, old_picture, new_picture, kMaster); });
-    state.PauseTiming();
-    pixman_frame += timed([&] {
-      peer.Copy();
-      peer.Over();
-    });
-    pixman_over += timed([&] { peer.Over(); });
-    copy += timed([&] { std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32)); });
+    for (size_t i = 0; i < contenders.size(); ++i) {
+      if (i == 1) state.PauseTiming();  // the iteration's time is the first's
+      const double t0 = ThreadCpuSeconds();
+      contenders[i].run();
+      benchmark::ClobberMemory();
+      contenders[i].seconds += ThreadCpuSeconds() - t0;
+    }
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["mix_ms"] = mix * 1e3 / n;
-  state.counters["pixman_frame_ms"] = pixman_frame * 1e3 / n;
-  state.counters["pixman_over_ms"] = pixman_over * 1e3 / n;
-  state.counters["copy_ms"] = copy * 1e3 / n;
-  state.counters["mix_copies"] = mix / copy;
-  state.counters["pixman_frame_copies"] = pixman_frame / copy;
-  state.counters["pixman_over_copies"] = pixman_over / copy;
+  const double copy = contenders.back().seconds;
+  for (const Contender& c : contenders) {
+    state.counters[c.name + "_ms"] = c.seconds * 1e3 / n;
+    if (&c != &contenders.back()) state.counters[c.name + "_copies"] = c.seconds / copy;
+  }
 }
 BENCHMARK(BM_CrossfadeBlendVsPixman)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+// A wider path where the processor has AVX2, chosen at run time. Not on
+// Windows: GCC cannot align 32-byte stack slots there.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define LF_FADE_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace lf {
 namespace {
 
@@ -74,11 +81,68 @@ void FadeRowFromBlackSse2(Color32* __restrict dst, const Color32* __restrict src
 }
 #endif
 
+#if defined(LF_FADE_AVX2)
+// The SSE2 kernels eight pixels at a time.
+__attribute__((target("avx2"))) void CrossfadeRowAvx2(Color32* __restrict dst,
+                                                      const Color32* __restrict under,
+                                                      const Color32* __restrict over, size_t n,
+                                                      uint8_t master) {
+  const uint32_t w = To256(master);
+  const __m256i ws = _mm256_set1_epi16(static_cast<short>(w));
+  const __m256i wd = _mm256_set1_epi16(static_cast<short>(256 - w));
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m256i half = _mm256_set1_epi16(128);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+    const __m256i br = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), ws),
+                         _mm256_mullo_epi16(_mm256_and_si256(d, low), wd)),
+        half);
+    const __m256i ga = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), ws),
+                         _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), wd)),
+        half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_or_si256(_mm256_srli_epi16(br, 8), _mm256_and_si256(ga, high)));
+  }
+  CrossfadeRowSse2(dst + i, under + i, over + i, n - i, master);
+}
+
+__attribute__((target("avx2"))) void FadeRowFromBlackAvx2(Color32* __restrict dst,
+                                                          const Color32* __restrict src,
+                                                          size_t n, uint8_t master) {
+  const __m256i ws = _mm256_set1_epi16(static_cast<short>(To256(master)));
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i green = _mm256_set1_epi32(0x0000FF00);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i half = _mm256_set1_epi16(128);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i br = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), ws), half);
+    const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), ws), half);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst + i),
+        _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(br, 8), _mm256_and_si256(g, green)),
+                        alpha));
+  }
+  FadeRowFromBlackSse2(dst + i, src + i, n - i, master);
+}
+#endif
+
 const std::vector<FadeRowKernels>& Kernels() {
   static const std::vector<FadeRowKernels> kernels = [] {
     std::vector<FadeRowKernels> k{{"plain", CrossfadeRowPlain, FadeRowFromBlackPlain}};
 #if defined(__SSE2__)
     k.push_back({"sse2", CrossfadeRowSse2, FadeRowFromBlackSse2});
+#endif
+#if defined(LF_FADE_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+      k.push_back({"avx2", CrossfadeRowAvx2, FadeRowFromBlackAvx2});
+    }
 #endif
     return k;
   }();
