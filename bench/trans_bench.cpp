@@ -292,3 +292,72 @@ BENCHMARK(BM_CrossfadeBlendVsPixman)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lf
+
+// ---- Zooms and fades in processor time ----------------------------------------
+// BM_Effect above for effects 103-116, timed in processor time instead of
+// wall time (as the pixel benchmarks are): on a shared machine the waits for
+// other jobs then count neither in the effect nor in its frame copy. The
+// presents run inline on the worker and the GUI thread sleeps meanwhile, so
+// the process's time is the worker's.
+
+namespace lf {
+namespace {
+
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void BM_ZoomFadeCpu(benchmark::State& state, int32_t effect) {
+  const Bitmap32 new_picture = Picture(0xFF405060u);
+  const Bitmap32 old_picture = Picture(0xFF908070u);
+  Bitmap32 copy_to(kWidth, kHeight);
+  HeadlessGuiThread gui(HeadlessGuiThread::Handover::kInline);
+  FakeClock clock;
+  Random random(1);
+  HeadlessTarget target(kWidth, kHeight);
+  int64_t frames = 0;
+  target.SetFrameHook([&](const PresentInfo& info, const Bitmap32&) {
+    if (info.kind == PresentKind::kEffect) ++frames;
+  });
+  TransitionEngine engine(gui, clock, random);
+  double seconds = 0, copy_seconds = 0;
+  int64_t total_frames = 0;
+  for (auto _ : state) {
+    target.picture() = old_picture;
+    frames = 0;
+    bool done = false;
+    const double t0 = ProcessCpuSeconds();
+    engine.StartTransition(target, new_picture, effect, 0, kSteps, true,
+                           [&](const TTransThread&) { done = true; });
+    gui.PumpUntil([&] { return done; });
+    target.FinishFrames();
+    seconds += ProcessCpuSeconds() - t0;
+    total_frames += frames;
+    state.PauseTiming();
+    for (int i = 0; i < 8; ++i) {
+      const double c0 = ProcessCpuSeconds();
+      copy_to.CopyRect(new_picture, new_picture.bounds(), 0, 0);
+      benchmark::ClobberMemory();
+      copy_seconds += (ProcessCpuSeconds() - c0) / 8;
+    }
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(EffectByNumber(effect).name));
+  if (total_frames == 0) return;
+  const double per_frame = seconds / static_cast<double>(total_frames);
+  const double copy = copy_seconds / static_cast<double>(state.iterations());
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["ms_per_frame"] = per_frame * 1e3;
+  state.counters["copy_ms"] = copy * 1e3;
+  state.counters["copies"] = per_frame / copy;
+}
+
+const bool kZoomFadeCpuRegistered = [] {
+  for (int32_t effect = 103; effect <= 116; ++effect) {
+    benchmark::RegisterBenchmark(("BM_ZoomFadeCpu/" + std::to_string(effect)).c_str(),
+                                 BM_ZoomFadeCpu, effect)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace lf
