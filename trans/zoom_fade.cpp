@@ -23,7 +23,9 @@ namespace {
 // halves * (L div 2) + wholes * L.
 struct Pos {
   int8_t quarters = 0, halves = 0, wholes = 0;
-  int32_t At(int32_t side) const { return quarters * (side / 4) + halves * (side / 2) + wholes * side; }
+  int32_t At(int32_t side) const {
+    return quarters * (side / 4) + halves * (side / 2) + wholes * side;
+  }
 };
 
 constexpr Pos k0{};
