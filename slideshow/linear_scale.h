@@ -2,9 +2,11 @@
 // Bilinear stretching of 32-bit bitmaps and of 8-bit planes.
 //
 // A destination pixel samples the source at its centre mapped back into the
-// source, ((x + 0.5) · sw / dw − 0.5), clamped at the edges. Reductions by
-// more than 2× first average whole blocks so that they do not alias.
+// source, ((x + 0.5) · sw / dw − 0.5), clamped at the edges, with weights in
+// 1/256. Reductions by more than 2× first average whole blocks so that they
+// do not alias.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,21 +15,76 @@
 
 namespace lf {
 
-// One byte per pixel, rows `width` apart.
+// One byte per pixel; rows `stride` bytes apart, a multiple of 4 so that
+// pixman can take the plane as an 8-bit mask image. New planes are zero.
 struct Plane8 {
   int32_t width = 0;
   int32_t height = 0;
+  int32_t stride = 0;
   std::vector<uint8_t> data;
 
   Plane8() = default;
-  Plane8(int32_t w, int32_t h) : width(w), height(h), data(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
-  uint8_t* row(int32_t y) { return data.data() + static_cast<ptrdiff_t>(y) * width; }
-  const uint8_t* row(int32_t y) const { return data.data() + static_cast<ptrdiff_t>(y) * width; }
+  Plane8(int32_t w, int32_t h)
+      : width(w), height(h), stride((w + 3) & ~3),
+        data(static_cast<size_t>(stride) * static_cast<size_t>(h)) {}
+  uint8_t* row(int32_t y) { return data.data() + static_cast<ptrdiff_t>(y) * stride; }
+  const uint8_t* row(int32_t y) const { return data.data() + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+// Pixels of `channels` bytes, rows `stride` bytes apart.
+struct PixelView {
+  const uint8_t* bits = nullptr;
+  ptrdiff_t stride = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int channels = 4;
+
+  static PixelView Of(const Bitmap32& b);
+  static PixelView Of(const Plane8& p);
+};
+
+// The rows of a bilinear stretch of `src` onto `dst_rect`, for the
+// destination pixels inside `clip` (both in destination coordinates). For
+// each destination row: two horizontally stretched source rows (clip's
+// width, one byte a channel) and the weight of the second in 1/256. Rows
+// must be asked for from top to bottom; the returned rows stay valid until
+// the next call.
+class StretchRows {
+ public:
+  struct Row {
+    const uint8_t* first;
+    const uint8_t* second;
+    uint16_t weight;
+  };
+
+  StretchRows(PixelView src, Rect dst_rect, Rect clip);
+  Row At(int32_t y);
+
+ private:
+  struct Taps {
+    std::vector<int32_t> first;
+    std::vector<int32_t> second;
+    std::vector<uint16_t> weight;
+  };
+  static Taps MakeTaps(int32_t src_len, int32_t dst_len, int32_t from, int32_t to);
+  const uint8_t* SourceRow(int32_t sy);
+
+  std::vector<uint8_t> reduced_;
+  PixelView src_;
+  Rect clip_;
+  Taps xs_, ys_;
+  std::vector<uint8_t> rows_[2];
+  int32_t cached_[2] = {-1, -1};
+  bool identity_x_ = false;
 };
 
 // Writes the part of `src` stretched onto `dst_rect` that falls inside
 // dst's bounds; the pixels are copied as they are (alpha included).
 void StretchLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src);
 void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src);
+
+// `src` averaged over whole blocks down to no less than twice
+// `width` × `height` in either direction (unchanged where it already is).
+Bitmap32 BoxReduced(const Bitmap32& src, int32_t width, int32_t height);
 
 }  // namespace lf

@@ -41,9 +41,11 @@ namespace detail {
 // `target` instead (nearest pixel, no mask), ignoring any further error.
 void ComposeOrFallBack(const Bitmap32& source, Bitmap32& target, Rect rect,
                        const std::function<void()>& compose);
-// target[i] := target[i] + (source[i] − target[i]) · mask[i] / 255 with the
-// source taken as opaque.
-void BlendRowByMask(Color32* target, const Color32* source, const uint8_t* mask, int32_t n);
+// target[i] := target[i] + (source[i] − target[i]) · m[i] / 255 with the
+// source taken as opaque, where the mask row m lies between two mask rows:
+// m[i] = (first[i] · (256 − weight) + second[i] · weight) / 256.
+void BlendRowByMask(Color32* target, const Color32* source, const uint8_t* mask_first,
+                    const uint8_t* mask_second, uint16_t mask_weight, int32_t n);
 }  // namespace detail
 
 }  // namespace lf

@@ -108,7 +108,9 @@ Bitmap32 Noise(int32_t w, int32_t h, Random& random, bool opaque) {
 }
 
 // The one-pass composition against the step-by-step one over random
-// pictures, masks and rectangles: enlarged, reduced, unscaled, cut off.
+// pictures, masks and rectangles: enlarged, reduced, unscaled, cut off. On
+// noise a misplaced mask or picture differs by tens of levels; the two
+// bilinear filters' weight precisions differ by a few.
 TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
   Random random(42);
   const Rect rects[] = {{0, 0, 40, 30}, {5, 3, 37, 20}, {-7, -4, 30, 40}, {12, 9, 19, 14}, {3, 3, 24, 21}};
@@ -123,8 +125,8 @@ TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
         BlendPictureReference(picture, slow, rect, m);
         for (int32_t y = 0; y < 30; ++y)
           for (int32_t x = 0; x < 40; ++x)
-            ASSERT_LE(MaxChannelDistance(fast.GetPixel(x, y), slow.GetPixel(x, y)), 1)
-                << "rect " << rect.left << "," << rect.top << " at " << x << "," << y;
+            ASSERT_LE(MaxChannelDistance(fast.GetPixel(x, y), slow.GetPixel(x, y)), 4)
+                << "rect " << rect.left << "," << rect.top << " at " << x << "," << y << " " << picture.width() << "x" << picture.height() << " " << std::hex << fast.GetPixel(x, y) << " " << slow.GetPixel(x, y) << std::dec;
       }
     }
   }
@@ -150,7 +152,7 @@ TEST(BlendRowByMask, EndsOfTheMaskTakeEitherSideExactly) {
     mask[i] = i % 2 ? 255 : 0;
   }
   const std::vector<Color32> before = target;
-  detail::BlendRowByMask(target.data(), source.data(), mask.data(), 64);
+  detail::BlendRowByMask(target.data(), source.data(), mask.data(), mask.data(), 0, 64);
   for (size_t i = 0; i < 64; ++i) EXPECT_EQ(target[i], i % 2 ? source[i] | 0xFF000000u : before[i]) << i;
 }
 
