@@ -1,11 +1,15 @@
 // Composing a slideshow frame: the masked picture blend beside a plain frame
 // copy (its floor) and beside pixman doing the same blend, in the same run.
+// Counter `frame_copies`: processor time per iteration over that of one
+// frame copy (memcpy of 1920 × 1080 × 4 bytes) made after each iteration, so
+// that both see the same load on a shared machine.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "gfx/bitmap32.h"
@@ -40,15 +44,31 @@ Bitmap32 Vignette(int32_t w, int32_t h) {
   return m;
 }
 
-void BM_FrameCopy(benchmark::State& state) {
-  std::vector<Color32> a(static_cast<size_t>(kW) * kH, 0x12345678u), b(a.size());
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), a.size() * sizeof(Color32));
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+double TimedFrameCopy() {
+  static std::vector<Color32> from(size_t{kW} * kH, 0xFF102030u), to(size_t{kW} * kH);
+  const double t0 = CpuSeconds();
+  std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32));
+  benchmark::DoNotOptimize(to.data());
+  benchmark::ClobberMemory();
+  return CpuSeconds() - t0;
 }
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
+
+template <typename F>
+void RunAgainstFrameCopy(benchmark::State& state, F&& body) {
+  double body_seconds = 0, copy_seconds = 0;
+  for (auto _ : state) {
+    const double t0 = CpuSeconds();
+    body();
+    benchmark::ClobberMemory();
+    body_seconds += CpuSeconds() - t0;
+    state.PauseTiming();
+    copy_seconds += TimedFrameCopy();
+    state.ResumeTiming();
+  }
+  state.counters["frame_copies"] = body_seconds / copy_seconds;
+}
 
 // The goal case: a picture covering the frame at its own size (as prepared
 // for the screen), seen through a mask stretched over it. Arg: mask width.
@@ -57,10 +77,10 @@ void BM_BlendPictureMasked(benchmark::State& state) {
   const Bitmap32 picture = Noise(kW, kH, 1);
   const Bitmap32 mask = Vignette(mw, mw * kH / kW);
   Bitmap32 frame = Noise(kW, kH, 2);
-  for (auto _ : state) {
+  RunAgainstFrameCopy(state, [&] {
     BlendPicture(picture, frame, frame.bounds(), &mask);
     benchmark::DoNotOptimize(frame.bits());
-  }
+  });
 }
 BENCHMARK(BM_BlendPictureMasked)->Arg(640)->Arg(kW)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +91,7 @@ void BM_PixmanMaskedPeer(benchmark::State& state) {
   Bitmap32 picture = Noise(kW, kH, 1);
   const Bitmap32 mask = Vignette(640, 360);
   Bitmap32 frame = Noise(kW, kH, 2);
-  for (auto _ : state) {
+  RunAgainstFrameCopy(state, [&] {
     Plane8 mw(640, 360);
     for (int32_t y = 0; y < 360; ++y)
       for (int32_t x = 0; x < 640; ++x) mw.row(y)[x] = static_cast<uint8_t>(BlueOf(mask.row(y)[x]));
@@ -86,7 +106,7 @@ void BM_PixmanMaskedPeer(benchmark::State& state) {
     pixman_image_unref(msk);
     pixman_image_unref(dst);
     benchmark::DoNotOptimize(frame.bits());
-  }
+  });
 }
 BENCHMARK(BM_PixmanMaskedPeer)->Unit(benchmark::kMillisecond);
 
@@ -97,10 +117,10 @@ void BM_BlendPictureScaled(benchmark::State& state) {
   Bitmap32 frame = Noise(kW, kH, 4);
   const Rect rect = FitRect(kW, kH, picture.width(), picture.height());
   const bool masked = state.range(0) != 0;
-  for (auto _ : state) {
+  RunAgainstFrameCopy(state, [&] {
     BlendPicture(picture, frame, rect, masked ? &mask : nullptr);
     benchmark::DoNotOptimize(frame.bits());
-  }
+  });
 }
 BENCHMARK(BM_BlendPictureScaled)->ArgName("masked")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

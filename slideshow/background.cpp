@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "gfx/blend.h"
 #include "platform/trace.h"
 #include "slideshow/picture_blend.h"
 #include "slideshow/placement.h"
@@ -39,7 +40,7 @@ void DrawBackgroundPicture(Bitmap32& canvas, int32_t w, int32_t h, const Bitmap3
     case static_cast<int32_t>(BackgroundMode::kTile):
       if (pw <= 0 || ph <= 0) return;
       for (int32_t y = 0; y < h; y += ph) {
-        for (int32_t x = 0; x < w; x += pw) DrawBlended(canvas, picture, x, y);
+        for (int32_t x = 0; x < w; x += pw) BlendRect(canvas, x, y, picture, picture.bounds(), 255);
       }
       return;
     case static_cast<int32_t>(BackgroundMode::kFit):
@@ -48,7 +49,7 @@ void DrawBackgroundPicture(Bitmap32& canvas, int32_t w, int32_t h, const Bitmap3
     default: {
       const int32_t l = (w - pw) / 2, t = (h - ph) / 2;
       if (l >= 0 && t >= 0) {
-        DrawBlended(canvas, picture, l, t);
+        BlendRect(canvas, l, t, picture, picture.bounds(), 255);
       } else {
         DrawScaled(canvas, w, h, picture, FitRect(w, h, pw, ph));
       }

@@ -4,9 +4,9 @@
 
 namespace lf {
 
-CaptionFont CaptionFontOf(const Caption& caption) {
-  return CaptionFont{caption.font_name.empty() ? std::string(kDefaultCaptionFont) : caption.font_name,
-                     caption.font_size, caption.style};
+FontSpec CaptionFontOf(const Caption& caption) {
+  return FontSpec{caption.font_name.empty() ? std::string(kDefaultCaptionFont) : caption.font_name,
+                  caption.font_size, static_cast<uint32_t>(caption.style)};
 }
 
 Rect CaptionRect(TextExtent extent, TextExtent screen, int32_t margin, int32_t position) {
@@ -49,7 +49,7 @@ std::vector<std::string_view> SplitCaptionLines(std::string_view text) {
 
 void DrawCaption(Bitmap32& frame, const Caption& caption, TextExtent screen, CaptionTextEngine& text) {
   if (caption.text.empty()) return;
-  const CaptionFont font = CaptionFontOf(caption);
+  const FontSpec font = CaptionFontOf(caption);
   const Color32 text_color = ResolveGdiColor(caption.text_color);
   const Color32 shadow_color = kBlack32;
 

@@ -11,20 +11,9 @@
 #include "gfx/bitmap32.h"
 #include "gfx/color.h"
 #include "gfx/rect.h"
+#include "gfx/text.h"
 
 namespace lf {
-
-struct TextExtent {
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-// Font of a caption. Style bits: 1 underline, 2 bold, 4 italic, 8 strike-out.
-struct CaptionFont {
-  std::string name;
-  int32_t size_points = 0;
-  int32_t style = 0;
-};
 
 // The text operations a caption needs. The player and the render tool use the
 // platform's text renderer; tests give their own to place captions from a
@@ -34,13 +23,13 @@ class CaptionTextEngine {
   virtual ~CaptionTextEngine() = default;
   // The extent of the whole text as DrawText lays it out: every line (broken
   // at CR, LF or CR LF), no word wrapping.
-  virtual TextExtent Measure(const CaptionFont& font, std::string_view text) = 0;
+  virtual TextExtent Measure(const FontSpec& font, std::string_view text) = 0;
   // Draws the text left aligned from the top of `rect`, honouring line
   // breaks, clipped to `rect`, with a transparent background.
-  virtual void DrawText(Bitmap32& frame, const CaptionFont& font, Rect rect, std::string_view text,
+  virtual void DrawText(Bitmap32& frame, const FontSpec& font, Rect rect, std::string_view text,
                         Color32 color) = 0;
   // Draws one line anti-aliased with its top-left at (x, y).
-  virtual void DrawLine(Bitmap32& frame, const CaptionFont& font, int32_t x, int32_t y,
+  virtual void DrawLine(Bitmap32& frame, const FontSpec& font, int32_t x, int32_t y,
                         std::string_view line, Color32 color) = 0;
 };
 
@@ -67,7 +56,7 @@ struct Caption {
   GdiColor back_color = 0;
   std::string font_name;  // empty: "Verdana"
   int32_t font_size = 0;
-  int32_t style = 0;
+  int32_t style = 0;  // 1 underline, 2 bold, 4 italic, 8 strike-out
   int32_t margin = 0;
   int32_t position = 0;
   bool transparent = false;
@@ -78,7 +67,7 @@ struct Caption {
 inline constexpr const char* kDefaultCaptionFont = "Verdana";
 
 // The font a caption is drawn with.
-CaptionFont CaptionFontOf(const Caption& caption);
+FontSpec CaptionFontOf(const Caption& caption);
 
 // Where a text of `extent` goes on a screen of `screen` size: the text
 // rectangle for `margin` and `position`. The box behind it is this rectangle

@@ -1,5 +1,6 @@
 #pragma once
-// Bilinear stretching of 32-bit bitmaps and of 8-bit planes.
+// Bilinear stretching of 8-bit planes: a mask's weights laid over the
+// picture's rectangle.
 //
 // A destination pixel samples the source at its centre mapped back into the
 // source, ((x + 0.5) · sw / dw − 0.5), clamped at the edges, with weights in
@@ -10,13 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/bitmap32.h"
 #include "gfx/rect.h"
 
 namespace lf {
 
-// One byte per pixel; rows `stride` bytes apart, a multiple of 4 so that
-// pixman can take the plane as an 8-bit mask image. New planes are zero.
+// One byte per pixel; rows `stride` bytes apart, with at least one byte to
+// spare at the end of each row. New planes are zero.
 struct Plane8 {
   int32_t width = 0;
   int32_t height = 0;
@@ -25,30 +25,18 @@ struct Plane8 {
 
   Plane8() = default;
   Plane8(int32_t w, int32_t h)
-      : width(w), height(h), stride((w + 3) & ~3),
+      : width(w), height(h), stride((w + 4) & ~3),
         data(static_cast<size_t>(stride) * static_cast<size_t>(h)) {}
   uint8_t* row(int32_t y) { return data.data() + static_cast<ptrdiff_t>(y) * stride; }
   const uint8_t* row(int32_t y) const { return data.data() + static_cast<ptrdiff_t>(y) * stride; }
 };
 
-// Pixels of `channels` bytes, rows `stride` bytes apart.
-struct PixelView {
-  const uint8_t* bits = nullptr;
-  ptrdiff_t stride = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  int channels = 4;
-
-  static PixelView Of(const Bitmap32& b);
-  static PixelView Of(const Plane8& p);
-};
-
 // The rows of a bilinear stretch of `src` onto `dst_rect`, for the
 // destination pixels inside `clip` (both in destination coordinates). For
 // each destination row: two horizontally stretched source rows (clip's
-// width, one byte a channel) and the weight of the second in 1/256. Rows
-// must be asked for from top to bottom; the returned rows stay valid until
-// the next call.
+// width) and the weight of the second in 1/256, so that the row itself is
+// (first · (256 − weight) + second · weight) / 256. Rows must be asked for
+// from top to bottom; the returned rows stay valid until the next call.
 class StretchRows {
  public:
   struct Row {
@@ -57,34 +45,29 @@ class StretchRows {
     uint16_t weight;
   };
 
-  StretchRows(PixelView src, Rect dst_rect, Rect clip);
+  StretchRows(const Plane8& src, Rect dst_rect, Rect clip);
   Row At(int32_t y);
 
  private:
+  // Per destination index: the first source index and the weight of the
+  // next one (0 at the last source index).
   struct Taps {
     std::vector<int32_t> first;
-    std::vector<int32_t> second;
     std::vector<uint16_t> weight;
   };
   static Taps MakeTaps(int32_t src_len, int32_t dst_len, int32_t from, int32_t to);
   const uint8_t* SourceRow(int32_t sy);
 
-  std::vector<uint8_t> reduced_;
-  PixelView src_;
+  Plane8 reduced_;
+  const Plane8* src_;
   Rect clip_;
   Taps xs_, ys_;
+  bool identity_x_ = false;
   std::vector<uint8_t> rows_[2];
   int32_t cached_[2] = {-1, -1};
-  bool identity_x_ = false;
 };
 
-// Writes the part of `src` stretched onto `dst_rect` that falls inside
-// dst's bounds; the pixels are copied as they are (alpha included).
-void StretchLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src);
+// Writes the part of `src` stretched onto `dst_rect` that falls inside dst.
 void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src);
-
-// `src` averaged over whole blocks down to no less than twice
-// `width` × `height` in either direction (unchanged where it already is).
-Bitmap32 BoxReduced(const Bitmap32& src, int32_t width, int32_t height);
 
 }  // namespace lf

@@ -1,13 +1,11 @@
 #include "slideshow/picture_blend.h"
 
-#include <pixman.h>
-
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 
+#include "gfx/blend.h"
+#include "gfx/resample.h"
 #include "slideshow/linear_scale.h"
 
 namespace lf {
@@ -33,36 +31,8 @@ void CopyRowOpaque(Color32* __restrict target, const Color32* __restrict source,
   for (int32_t i = 0; i < n; ++i) target[i] = source[i] | 0xFF000000u;
 }
 
-struct PixmanImageDeleter {
-  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
-
-PixmanImage WrapBits(pixman_format_code_t format, int32_t w, int32_t h, const void* bits, ptrdiff_t stride_bytes) {
-  // pixman only reads through source and mask images.
-  pixman_image_t* image = pixman_image_create_bits(
-      format, w, h, static_cast<uint32_t*>(const_cast<void*>(bits)), static_cast<int>(stride_bytes));
-  if (!image) throw std::bad_alloc();
-  return PixmanImage(image);
-}
-
-PixmanImage WrapBitmap(pixman_format_code_t format, const Bitmap32& b) {
-  return WrapBits(format, b.width(), b.height(), b.bits(),
-                  b.stride() * static_cast<ptrdiff_t>(sizeof(Color32)));
-}
-
-PixmanImage ScaledSource(const Bitmap32& picture, Rect rect) {
-  PixmanImage source = WrapBitmap(PIXMAN_x8r8g8b8, picture);
-  pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, pixman_double_to_fixed(static_cast<double>(picture.width()) / rect.width()),
-                              pixman_double_to_fixed(static_cast<double>(picture.height()) / rect.height()));
-  pixman_image_set_transform(source.get(), &scale);
-  pixman_image_set_filter(source.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_PAD);
-  return source;
-}
-
-// Rows of the picture stretched onto rect, delivered band by band.
+// Rows of the stretched picture are made a band at a time and blended while
+// the band is still in the cache.
 constexpr int32_t kBandRows = 32;
 
 void BlendThroughMask(const Bitmap32& source, Bitmap32& target, Rect rect, const Bitmap32* mask) {
@@ -70,57 +40,34 @@ void BlendThroughMask(const Bitmap32& source, Bitmap32& target, Rect rect, const
   if (clip.empty() || source.empty()) return;
   // An empty mask leaves everything black: the picture is hidden.
   if (mask && mask->empty()) return;
-  const int32_t sx = clip.left - rect.left, sy = clip.top - rect.top;
-  const bool scaled = rect.width() != source.width() || rect.height() != source.height();
 
-  // Large reductions are averaged down first: bilinear sampling alone would
-  // skip pixels and alias.
-  Bitmap32 reduced;
-  const Bitmap32* picture = &source;
-  if (scaled && (source.width() > 2 * rect.width() || source.height() > 2 * rect.height())) {
-    reduced = BoxReduced(source, rect.width(), rect.height());
-    picture = &reduced;
+  Plane8 weights;
+  std::unique_ptr<StretchRows> mask_rows;
+  if (mask) {
+    weights = MaskWeights(*mask);
+    mask_rows = std::make_unique<StretchRows>(weights, rect, clip);
   }
-
-  if (!mask) {
-    if (scaled) {
-      // The x8 source comes out opaque.
-      PixmanImage src = ScaledSource(*picture, rect);
-      PixmanImage dest = WrapBitmap(PIXMAN_a8r8g8b8, target);
-      pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dest.get(), sx, sy, 0, 0, clip.left, clip.top,
-                               clip.width(), clip.height());
+  auto put_row = [&](int32_t y, const Color32* picture_row) {
+    Color32* t = target.row(y) + clip.left;
+    if (mask_rows) {
+      const StretchRows::Row m = mask_rows->At(y);
+      detail::BlendRowByMask(t, picture_row, m.first, m.second, m.weight, clip.width());
     } else {
-      for (int32_t y = 0; y < clip.height(); ++y) {
-        CopyRowOpaque(target.row(clip.top + y) + clip.left, source.row(sy + y) + sx, clip.width());
-      }
+      CopyRowOpaque(t, picture_row, clip.width());
     }
-    return;
-  }
+  };
 
-  const Plane8 weights = MaskWeights(*mask);
-  StretchRows mask_rows(PixelView::Of(weights), rect, clip);
-  if (!scaled) {
-    for (int32_t y = clip.top; y < clip.bottom; ++y) {
-      const StretchRows::Row m = mask_rows.At(y);
-      detail::BlendRowByMask(target.row(y) + clip.left, source.row(y - rect.top) + sx, m.first, m.second,
-                             m.weight, clip.width());
-    }
+  if (rect.width() == source.width() && rect.height() == source.height()) {
+    for (int32_t y = clip.top; y < clip.bottom; ++y) put_row(y, source.row(y - rect.top) + (clip.left - rect.left));
     return;
   }
-  // Scaled: pixman stretches a band of rows (fast), our kernel blends it
-  // through the mask while the band is still in cache.
-  PixmanImage src = ScaledSource(*picture, rect);
   Bitmap32 band(clip.width(), std::min(kBandRows, clip.height()));
-  PixmanImage band_image = WrapBitmap(PIXMAN_a8r8g8b8, band);
   for (int32_t top = clip.top; top < clip.bottom; top += band.height()) {
     const int32_t rows = std::min(band.height(), clip.bottom - top);
-    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, band_image.get(), sx, top - rect.top, 0, 0, 0, 0,
-                             clip.width(), rows);
-    for (int32_t i = 0; i < rows; ++i) {
-      const StretchRows::Row m = mask_rows.At(top + i);
-      detail::BlendRowByMask(target.row(top + i) + clip.left, band.row(i), m.first, m.second, m.weight,
-                             clip.width());
-    }
+    // rect as seen from the band's top-left corner.
+    const Rect in_band{rect.left - clip.left, rect.top - top, rect.right - clip.left, rect.bottom - top};
+    ResampleLinear(band, in_band, source, source.bounds());
+    for (int32_t i = 0; i < rows; ++i) put_row(top + i, band.row(i));
   }
 }
 
@@ -207,21 +154,6 @@ void FlattenOverBlack(Bitmap32& picture) {
   }
 }
 
-void DrawBlended(Bitmap32& target, const Bitmap32& picture, int32_t x, int32_t y) {
-  const Rect clip = Intersect(Rect{x, y, x + picture.width(), y + picture.height()}, target.bounds());
-  if (clip.empty()) return;
-  for (int32_t row = clip.top; row < clip.bottom; ++row) {
-    Color32* __restrict t = target.row(row) + clip.left;
-    const Color32* __restrict s = picture.row(row - y) + (clip.left - x);
-    for (int32_t i = 0; i < clip.width(); ++i) {
-      const uint32_t a = AlphaOf(s[i]), ia = 255 - a;
-      t[i] = Argb(Div255(255 * a + AlphaOf(t[i]) * ia), Div255(RedOf(s[i]) * a + RedOf(t[i]) * ia),
-                  Div255(GreenOf(s[i]) * a + GreenOf(t[i]) * ia),
-                  Div255(BlueOf(s[i]) * a + BlueOf(t[i]) * ia));
-    }
-  }
-}
-
 void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, const Bitmap32* mask) {
   Bitmap32 opaque = source;
   opaque.SetAlphaOpaque();
@@ -230,19 +162,12 @@ void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, 
   if (mask) {
     m.SetSize(target.width(), target.height());
     m.Fill(kBlack32);
-    // The mask over black, then stretched into rect.
-    Bitmap32 over_black(mask->width(), mask->height());
-    for (int32_t y = 0; y < mask->height(); ++y) {
-      for (int32_t x = 0; x < mask->width(); ++x) {
-        const Color32 p = mask->GetPixel(x, y);
-        const uint32_t a = AlphaOf(p);
-        over_black.SetPixel(x, y, Argb(255, Div255(RedOf(p) * a), Div255(GreenOf(p) * a),
-                                       Div255(BlueOf(p) * a)));
-      }
-    }
-    StretchLinear(m, rect, over_black);
+    // The mask over black, stretched into rect.
+    Bitmap32 over_black = *mask;
+    FlattenOverBlack(over_black);
+    ResampleLinear(m, rect, over_black, over_black.bounds());
   }
-  StretchLinear(work, rect, opaque);
+  ResampleLinear(work, rect, opaque, opaque.bounds());
   if (mask) ApplyMaskAlpha(work, &m);
   for (int32_t y = 0; y < target.height(); ++y) {
     for (int32_t x = 0; x < target.width(); ++x) {

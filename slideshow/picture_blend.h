@@ -28,10 +28,6 @@ void ApplyMaskAlpha(Bitmap32& target, const Bitmap32* mask_copy);
 // transparency onto a fresh bitmap leaves behind).
 void FlattenOverBlack(Bitmap32& picture);
 
-// Draws `picture` with its top-left at (x, y), blending each pixel by its own
-// alpha; clipped to `target`.
-void DrawBlended(Bitmap32& target, const Bitmap32& picture, int32_t x, int32_t y);
-
 // BlendPicture done step by step with frame-sized work bitmaps, as a
 // reference for the one-pass version.
 void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, const Bitmap32* mask);

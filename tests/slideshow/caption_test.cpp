@@ -1,5 +1,7 @@
 #include "slideshow/caption.h"
 
+#include "slideshow/caption_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,14 +26,14 @@ class FakeText : public CaptionTextEngine {
   TextExtent letter{12, 16};
   std::vector<Call> calls;
 
-  TextExtent Measure(const CaptionFont&, std::string_view text) override {
+  TextExtent Measure(const FontSpec&, std::string_view text) override {
     return text == "A" ? letter : extent;
   }
-  void DrawText(Bitmap32&, const CaptionFont& font, Rect rect, std::string_view text,
+  void DrawText(Bitmap32&, const FontSpec& font, Rect rect, std::string_view text,
                 Color32 color) override {
     calls.push_back({"text", font.name, rect, std::string(text), color});
   }
-  void DrawLine(Bitmap32&, const CaptionFont& font, int32_t x, int32_t y, std::string_view line,
+  void DrawLine(Bitmap32&, const FontSpec& font, int32_t x, int32_t y, std::string_view line,
                 Color32 color) override {
     calls.push_back({"line", font.name, Rect{x, y, x, y}, std::string(line), color});
   }
@@ -151,6 +153,38 @@ TEST(SplitCaptionLines, BreaksAtCrLfOrBoth) {
     const auto got = SplitCaptionLines(c.text);
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines) << c.text;
   }
+}
+
+// With the platform's own text: the glyphs land inside the measured
+// rectangle, over the box, and nowhere else.
+TEST(DrawCaption, RealTextStaysInsideItsBox) {
+  RendererCaptionText text;
+  Caption c;
+  c.text = "Lumaframer";
+  c.font_size = 20;
+  c.text_color = 0xFFFFFF;
+  c.back_color = 0x000080;  // dark red
+  c.position = 6;
+  c.shadow = true;
+  Bitmap32 frame(400, 200);
+  DrawCaption(frame, c, {400, 200}, text);
+  const TextExtent extent = text.Measure(CaptionFontOf(c), c.text);
+  ASSERT_GT(extent.width, 0);
+  const Rect r = CaptionRect(extent, {400, 200}, 0, 6);
+  const Rect box{r.left - 5, r.top - 5, r.right + 5, r.bottom + 5};
+  int white = 0;
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      const Color32 p = frame.GetPixel(x, y);
+      if (!box.Contains(x, y)) {
+        ASSERT_EQ(p, 0u) << x << "," << y;
+      } else if (p == kWhite32) {
+        ++white;
+      }
+    }
+  }
+  EXPECT_GT(white, 20);
+  EXPECT_EQ(frame.GetPixel(box.left, box.top), Argb(255, 128, 0, 0));
 }
 
 }  // namespace

@@ -174,27 +174,29 @@ TEST(ApplyMaskAlpha, AlphaBecomesTheMasksBlueAndColoursStay) {
 
 TEST(StretchLinear, KeepsSizeEnlargesSmoothlyAndReducesWithoutAliasing) {
   Random random(5);
-  const Bitmap32 noise = Noise(9, 7, random, false);
-  Bitmap32 same(9, 7);
-  StretchLinear(same, same.bounds(), noise);
-  EXPECT_TRUE(same == noise);
+  Plane8 noise(9, 7);
+  for (auto& v : noise.data) v = static_cast<uint8_t>(random.Next(256));
+  Plane8 same(9, 7);
+  StretchLinear(same, Rect{0, 0, 9, 7}, noise);
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(same.row(y)[x], noise.row(y)[x]);
 
-  Bitmap32 ramp(2, 1);
-  ramp.SetPixel(1, 0, kWhite32);
-  Bitmap32 wide(8, 1);
-  StretchLinear(wide, wide.bounds(), ramp);
-  EXPECT_EQ(wide.GetPixel(0, 0), 0u);
-  EXPECT_EQ(wide.GetPixel(7, 0), kWhite32);
-  for (int32_t x = 1; x < 8; ++x) EXPECT_GE(BlueOf(wide.GetPixel(x, 0)), BlueOf(wide.GetPixel(x - 1, 0)));
+  Plane8 ramp(2, 1);
+  ramp.row(0)[1] = 255;
+  Plane8 wide(8, 1);
+  StretchLinear(wide, Rect{0, 0, 8, 1}, ramp);
+  EXPECT_EQ(wide.row(0)[0], 0);
+  EXPECT_EQ(wide.row(0)[7], 255);
+  for (int32_t x = 1; x < 8; ++x) EXPECT_GE(wide.row(0)[x], wide.row(0)[x - 1]);
 
   // A one-pixel checkerboard reduced eightfold is an even grey, not a pattern.
-  Bitmap32 checker(64, 64);
+  Plane8 checker(64, 64);
   for (int32_t y = 0; y < 64; ++y)
-    for (int32_t x = 0; x < 64; ++x) checker.SetPixel(x, y, (x + y) % 2 ? kWhite32 : kBlack32);
-  Bitmap32 small(8, 8);
-  StretchLinear(small, small.bounds(), checker);
+    for (int32_t x = 0; x < 64; ++x) checker.row(y)[x] = (x + y) % 2 ? 255 : 0;
+  Plane8 small(8, 8);
+  StretchLinear(small, Rect{0, 0, 8, 8}, checker);
   for (int32_t y = 0; y < 8; ++y)
-    for (int32_t x = 0; x < 8; ++x) EXPECT_NEAR(static_cast<int>(RedOf(small.GetPixel(x, y))), 128, 1);
+    for (int32_t x = 0; x < 8; ++x) EXPECT_NEAR(small.row(y)[x], 128, 1);
 }
 
 TEST(DrawBackgroundPicture, TilesFromTheCorner) {
