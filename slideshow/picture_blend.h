@@ -24,8 +24,7 @@ void BlendPicture(const Bitmap32& source, Bitmap32& target, Rect rect, const Bit
 void ApplyMaskAlpha(Bitmap32& target, const Bitmap32* mask_copy);
 
 // Draws the picture over opaque black in place: colours are weighted by
-// their alpha and every alpha becomes 255 (what drawing a picture with
-// transparency onto a fresh bitmap leaves behind).
+// their alpha and every alpha becomes 255.
 void FlattenOverBlack(Bitmap32& picture);
 
 // BlendPicture done step by step with frame-sized work bitmaps, as a

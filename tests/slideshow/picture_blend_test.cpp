@@ -9,6 +9,7 @@
 
 #include "platform/random.h"
 #include "platform/trace.h"
+#include "codec/picture.h"
 #include "slideshow/background.h"
 #include "slideshow/linear_scale.h"
 
@@ -199,17 +200,26 @@ TEST(StretchLinear, KeepsSizeEnlargesSmoothlyAndReducesWithoutAliasing) {
     for (int32_t x = 0; x < 8; ++x) EXPECT_NEAR(small.row(y)[x], 128, 1);
 }
 
+Picture PictureOf(Bitmap32 b, PictureAlpha alpha = PictureAlpha::kOpaque) {
+  Picture p;
+  p.width = b.width();
+  p.height = b.height();
+  p.bitmap = std::move(b);
+  p.alpha = alpha;
+  return p;
+}
+
 TEST(DrawBackgroundPicture, TilesFromTheCorner) {
   Bitmap32 picture(3, 2);
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 3; ++x) picture.SetPixel(x, y, Argb(255, 0, static_cast<uint32_t>(y), static_cast<uint32_t>(x)));
   Bitmap32 canvas = Filled(7, 5, kBackground);
-  DrawBackgroundPicture(canvas, 7, 5, picture, 0);
+  DrawBackgroundPicture(canvas, 7, 5, PictureOf(picture), 0);
   for (int32_t y = 0; y < 5; ++y)
     for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(canvas.GetPixel(x, y), picture.GetPixel(x % 3, y % 2));
 
   Bitmap32 untouched = Filled(7, 5, kBackground);
-  DrawBackgroundPicture(untouched, 7, 5, Bitmap32(), 0);
+  DrawBackgroundPicture(untouched, 7, 5, PictureOf(Bitmap32()), 0);
   EXPECT_TRUE(untouched == Filled(7, 5, kBackground));
 }
 
@@ -228,7 +238,7 @@ TEST(DrawBackgroundPicture, FitsOrCentres) {
   };
   for (const Case& c : cases) {
     Bitmap32 canvas = Filled(100, 100, kBackground);
-    DrawBackgroundPicture(canvas, 100, 100, Filled(c.pw, c.ph, kPicture), c.mode);
+    DrawBackgroundPicture(canvas, 100, 100, PictureOf(Filled(c.pw, c.ph, kPicture)), c.mode);
     for (int32_t y = 0; y < 100; ++y)
       for (int32_t x = 0; x < 100; ++x)
         ASSERT_EQ(canvas.GetPixel(x, y), c.covered.Contains(x, y) ? kPicture : kBackground)
@@ -239,13 +249,24 @@ TEST(DrawBackgroundPicture, FitsOrCentres) {
 }
 
 TEST(DrawBackgroundPicture, UnscaledKeepsTransparencyScaledGoesOverBlack) {
-  const Bitmap32 clear = Filled(10, 10, Argb(0, 255, 255, 255));
+  const Picture clear = PictureOf(Filled(10, 10, Argb(0, 255, 255, 255)), PictureAlpha::kTransparency);
   Bitmap32 tiled = Filled(10, 10, kBackground);
   DrawBackgroundPicture(tiled, 10, 10, clear, 0);
   EXPECT_EQ(tiled.GetPixel(5, 5), kBackground);
   Bitmap32 fitted = Filled(20, 20, kBackground);
   DrawBackgroundPicture(fitted, 20, 20, clear, 1);
   EXPECT_EQ(fitted.GetPixel(5, 5), kBlack32);
+}
+
+TEST(DrawBackgroundPicture, APictureDecodedSmallerKeepsItsFileSize) {
+  Picture reduced = PictureOf(Filled(5, 5, kPicture));
+  reduced.width = reduced.height = 10;
+  Bitmap32 canvas = Filled(30, 30, kBackground);
+  DrawBackgroundPicture(canvas, 30, 30, reduced, 2);
+  EXPECT_EQ(canvas.GetPixel(9, 15), kBackground);
+  EXPECT_EQ(canvas.GetPixel(10, 15), kPicture);
+  EXPECT_EQ(canvas.GetPixel(19, 15), kPicture);
+  EXPECT_EQ(canvas.GetPixel(20, 15), kBackground);
 }
 
 }  // namespace
