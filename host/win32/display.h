@@ -1,0 +1,17 @@
+#pragma once
+// Painting 32-bit bitmaps onto windows.
+
+#include <windows.h>
+
+#include "gfx/bitmap32.h"
+
+namespace lf::win32 {
+
+// Copies `bitmap` to (x, y) of `dc` unscaled.
+void PaintBitmap(HDC dc, const Bitmap32& bitmap, int x, int y);
+// Stretches the whole of `bitmap` over `target` of `dc`.
+void StretchBitmap(HDC dc, const Bitmap32& bitmap, const RECT& target);
+// Fills `r` of `dc` with a GDI colour value; negative values are system colours.
+void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color);
+
+}  // namespace lf::win32
