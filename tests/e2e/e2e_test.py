@@ -96,11 +96,12 @@ def visible_window(title, min_size=2):
 
 def screenshot():
     """(width, height, rgb bytes) of the whole screen."""
-    data = subprocess.run(["import", "-window", "root", "ppm:-"], capture_output=True, timeout=30).stdout
-    parts = data.split(maxsplit=4)  # P6 width height maxval pixels
-    width, height = int(parts[1]), int(parts[2])
-    pixels = parts[4] if len(parts[4]) == width * height * 3 else data[-width * height * 3:]
-    return width, height, pixels
+    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=30).stdout
+    magic, width, height, maxval = data.split(maxsplit=4)[:4]  # P6 width height 255, then the pixels
+    width, height = int(width), int(height)
+    assert magic == b"P6" and maxval == b"255", "unexpected screenshot format"
+    return width, height, data[-width * height * 3:]
 
 
 def pixel(shot, x, y):
@@ -242,12 +243,13 @@ class PlayerTest(unittest.TestCase):
         self.savers = []
 
     def tearDown(self):
+        # Whatever a run that ended by itself extracted, it took away again.
+        for s in self.savers:
+            if not s.running():
+                left = temp_entries() - s.temp_before
+                self.assertEqual(left, set(), "files left in the temporary folder")
         for s in self.savers:
             s.kill()
-        # Whatever a run extracted, it took away again.
-        for s in self.savers:
-            left = temp_entries() - s.temp_before
-            self.assertEqual(left, set(), "files left in the temporary folder")
 
     def start(self, path, *args):
         s = Saver(path, *args)
@@ -323,8 +325,12 @@ class FullScreen(PlayerTest):
         self.assertTrue(s.wait_end())
 
     def test_all_exit_conditions_off_still_lets_a_key_end_the_run(self):
-        s, window = self.start_full_screen(
-            "No Exit", settings={"exit_keyboard": False, "exit_mouse_move": False, "exit_mouse_button": False})
+        # Only a hand-edited store turns all three off.
+        title = "No Exit"
+        for name in ("ExitMouseMove", "ExitMouseButton", "ExitKeyboard"):
+            run(["wine", "reg", "add", "HKCU\\Software\\Lumaframer\\" + title, "/v", name, "/t", "REG_DWORD",
+                 "/d", "0", "/f"])
+        s, window = self.start_full_screen(title)
         run(["xdotool", "mousemove", "600", "500"])
         time.sleep(1.0)
         self.assertTrue(s.running())
