@@ -44,8 +44,11 @@ void Bitmap32::SetAlphaOpaque() {
 void Bitmap32::CopyRect(const Bitmap32& src, Rect src_rect, int32_t dx, int32_t dy) {
   // Clip the source to its bitmap, then the destination to ours, moving the
   // other side along with each cut.
-  src_rect = Intersect(src_rect, src.bounds());
-  if (src_rect.empty()) return;
+  const Rect s = Intersect(src_rect, src.bounds());
+  if (s.empty()) return;
+  dx += s.left - src_rect.left;
+  dy += s.top - src_rect.top;
+  src_rect = s;
   const Rect dst{dx, dy, dx + src_rect.width(), dy + src_rect.height()};
   const Rect clipped = Intersect(dst, bounds());
   if (clipped.empty()) return;

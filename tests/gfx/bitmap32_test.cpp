@@ -56,6 +56,22 @@ TEST(Bitmap32, CopyRectClipsBothSides) {
   EXPECT_EQ(dst.GetPixel(2, 1), 0u);
 }
 
+TEST(Bitmap32, CopyRectKeepsPlacesWhenTheSourceIsCut) {
+  // The top-left of the source rectangle lands at (dx, dy) even where it
+  // lies outside the source bitmap.
+  const Bitmap32 src = Numbered(4, 4);
+  Bitmap32 dst(6, 6);
+  dst.CopyRect(src, Rect{-2, -1, 2, 2}, 1, 1);
+  EXPECT_EQ(dst.GetPixel(3, 2), 0u);     // source (0,0)
+  EXPECT_EQ(dst.GetPixel(4, 3), 1001u);  // source (1,1)
+  EXPECT_EQ(dst.GetPixel(1, 1), 0u);
+  EXPECT_EQ(dst.GetPixel(5, 3), 0u);     // source x = 2 is outside the rectangle
+  dst.Fill(7);
+  dst.CopyRect(src, Rect{-2, -1, 2, 2}, 1, 1);
+  EXPECT_EQ(dst.GetPixel(2, 2), 7u);     // no source pixel there
+  EXPECT_EQ(dst.GetPixel(3, 2), 0u);
+}
+
 TEST(Bitmap32, StretchNearestDoublesAndHalves) {
   const Bitmap32 src = Numbered(2, 2);
   Bitmap32 big(4, 4);
