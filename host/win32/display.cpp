@@ -23,15 +23,6 @@ void PaintBitmap(HDC dc, const Bitmap32& bitmap, int x, int y) {
                     static_cast<UINT>(bitmap.height()), bitmap.bits(), &info, DIB_RGB_COLORS);
 }
 
-void StretchBitmap(HDC dc, const Bitmap32& bitmap, const RECT& target) {
-  if (bitmap.empty()) return;
-  const BITMAPINFO info = TopDownInfo(bitmap);
-  SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
-                bitmap.width(), bitmap.height(), bitmap.bits(), &info, DIB_RGB_COLORS, SRCCOPY);
-}
-
 void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color) {
   // System colours: the low byte names the colour index.
   const COLORREF color = gdi_color < 0 ? GetSysColor(gdi_color & 0xFF) : static_cast<COLORREF>(gdi_color);

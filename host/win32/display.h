@@ -9,8 +9,6 @@ namespace lf::win32 {
 
 // Copies `bitmap` to (x, y) of `dc` unscaled.
 void PaintBitmap(HDC dc, const Bitmap32& bitmap, int x, int y);
-// Stretches the whole of `bitmap` over `target` of `dc`.
-void StretchBitmap(HDC dc, const Bitmap32& bitmap, const RECT& target);
 // Fills `r` of `dc` with a GDI colour value; negative values are system colours.
 void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color);
 

@@ -429,8 +429,14 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       RECT client{};
       GetClientRect(hwnd(), &client);
       if (preview_active_) {
-        FillWithColor(dc, client, 0);
-        if (preview_picture_) StretchBitmap(dc, *preview_picture_, client);
+        if (preview_picture_) {
+          if (preview_frame_.width() != client.right || preview_frame_.height() != client.bottom) {
+            preview_frame_ = StretchPreview(*preview_picture_, client.right, client.bottom);
+          }
+          PaintBitmap(dc, preview_frame_, 0, 0);
+        } else {
+          FillWithColor(dc, client, 0);
+        }
       } else if (saver_active_) {
         FillWithColor(dc, client, run_.window_color);
         PaintBitmap(dc, frame_, 0, 0);

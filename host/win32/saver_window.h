@@ -144,6 +144,7 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   std::optional<TempFolder> temp_;
   Bitmap32 frame_;
   std::optional<Bitmap32> preview_picture_;
+  Bitmap32 preview_frame_;  // the picture stretched to the window
   std::unique_ptr<BitmapWindow> second_form_;
 
   Panel cfg_box_;
