@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libpixman-1-dev
+  libjpeg-turbo-progs  # djpeg, the peer of the JPEG decoding benchmark
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # fuzzing
   clang libclang-rt-14-dev

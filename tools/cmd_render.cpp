@@ -1,12 +1,263 @@
-#include <iostream>
+// `lumaframer render`: plays one transition effect off screen, with a fake
+// clock and the headless present target, and writes what the screen would
+// have shown as PNG files: every frame, or one contact sheet of evenly
+// spaced frames.
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/headless/headless_gui_thread.h"
+#include "platform/headless/headless_target.h"
+#include "platform/random.h"
 #include "tools/commands.h"
+#include "tools/png_read.h"
+#include "tools/png_write.h"
+#include "tools/test_pictures.h"
+#include "trans/catalogue.h"
+#include "trans/engine.h"
 
 namespace lf::tools {
 
-int RunRender(const Args&) {
-  std::cerr << "lumaframer render: not available yet\n";
-  return 1;
+namespace {
+
+constexpr char kUsage[] =
+    "usage: lumaframer render --effect N [options]\n"
+    "       lumaframer render --list\n"
+    "\n"
+    "Plays transition effect N (1..116; 0 shows the new picture at once, any\n"
+    "other number a random effect) off screen and writes its frames.\n"
+    "\n"
+    "options:\n"
+    "  --size WxH         picture size in pixels (default 320x240)\n"
+    "  --steps S          step count, at least 1 (default 32, as the preview)\n"
+    "  --old FILE         the picture on screen before (PNG; default generated)\n"
+    "  --new FILE         the picture the effect brings in (PNG; default generated)\n"
+    "  --out DIR          write every frame as DIR/frame_NNNN.png: frame 0 is the\n"
+    "                     old picture, the last one the final frame\n"
+    "  --sheet FILE       write one contact sheet of evenly spaced frames\n"
+    "  --sheet-frames K   frames on the sheet (default 12)\n"
+    "  --columns C        frames per sheet row (default 4)\n"
+    "  --list             list the effects with their numbers\n";
+
+struct RenderOptions {
+  std::optional<int32_t> effect;
+  int32_t width = 320;
+  int32_t height = 240;
+  int32_t steps = 32;
+  std::optional<std::filesystem::path> old_file;
+  std::optional<std::filesystem::path> new_file;
+  std::optional<std::filesystem::path> out_dir;
+  std::optional<std::filesystem::path> sheet;
+  int32_t sheet_frames = 12;
+  int32_t columns = 4;
+  bool list = false;
+  bool help = false;
+};
+
+int32_t ParseInt(const std::string& text, const std::string& option, int32_t min, int32_t max) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min || value > max) {
+    throw std::invalid_argument(option + " wants a whole number from " + std::to_string(min) +
+                                " to " + std::to_string(max) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+RenderOptions ParseOptions(const Args& args) {
+  RenderOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--list") {
+      o.list = true;
+    } else if (arg == "--effect") {
+      o.effect = ParseInt(value(), arg, INT32_MIN, INT32_MAX);
+    } else if (arg == "--size") {
+      const std::string& v = value();
+      const size_t x = v.find_first_of("xX");
+      if (x == std::string::npos) throw std::invalid_argument("--size wants WxH, not '" + v + "'");
+      o.width = ParseInt(v.substr(0, x), arg, 1, kMaxBitmapSide);
+      o.height = ParseInt(v.substr(x + 1), arg, 1, kMaxBitmapSide);
+      if (int64_t{o.width} * o.height > kMaxBitmapPixels) throw std::invalid_argument("--size is too large");
+    } else if (arg == "--steps") {
+      o.steps = ParseInt(value(), arg, 1, 1000000);
+    } else if (arg == "--old") {
+      o.old_file = value();
+    } else if (arg == "--new") {
+      o.new_file = value();
+    } else if (arg == "--out") {
+      o.out_dir = value();
+    } else if (arg == "--sheet") {
+      o.sheet = value();
+    } else if (arg == "--sheet-frames") {
+      o.sheet_frames = ParseInt(value(), arg, 1, 1000);
+    } else if (arg == "--columns") {
+      o.columns = ParseInt(value(), arg, 1, 1000);
+    } else {
+      throw std::invalid_argument("unknown option '" + arg + "'");
+    }
+  }
+  return o;
+}
+
+Bitmap32 LoadPicture(const std::optional<std::filesystem::path>& file, int32_t width,
+                     int32_t height, Bitmap32 (*generate)(int32_t, int32_t)) {
+  if (!file) return generate(width, height);
+  const Bitmap32 read = ReadPng(*file);
+  // Stretched to the size, as a picture in stretch mode would be.
+  Bitmap32 sized(width, height);
+  StretchNearest(sized, sized.bounds(), read, read.bounds());
+  return sized;
+}
+
+// One picture of the run: 0 is the screen before the transition, then one
+// per frame of the effect, then the final frame.
+using FrameSink = std::function<void(int64_t index, const Bitmap32& picture)>;
+
+struct PlayResult {
+  int32_t effect_run = 0;  // 0 when shown at once
+  int64_t effect_frames = 0;
+  int64_t pictures = 0;
+};
+
+// Deterministic: the fake clock starts at the same tick every time, and the
+// engine seeds the generator from it, so a second play repeats the first.
+PlayResult PlayOffScreen(const Bitmap32& old_picture, const Bitmap32& new_picture,
+                         int32_t effect, int32_t steps, const FrameSink& sink) {
+  PlayResult result;
+  HeadlessGuiThread gui(HeadlessGuiThread::Handover::kInline);
+  FakeClock clock(1);
+  Random random(1);
+  HeadlessTarget target(new_picture.width(), new_picture.height());
+  target.picture() = old_picture;
+  sink(result.pictures++, target.picture());
+  target.SetFrameHook([&](const PresentInfo& info, const Bitmap32& picture) {
+    if (info.kind == PresentKind::kEffect) ++result.effect_frames;
+    sink(result.pictures++, picture);
+  });
+  bool terminated = false;
+  {
+    TransitionEngine engine(gui, clock, random);
+    engine.StartTransition(target, new_picture, effect, 0, steps, true,
+                           [&](const TTransThread& sender) {
+                             result.effect_run = sender.effect();
+                             terminated = true;
+                           });
+    if (effect != 0) gui.PumpUntil([&] { return terminated; });
+  }
+  target.FinishFrames();
+  return result;
+}
+
+Bitmap32 ContactSheet(const std::vector<Bitmap32>& frames, int32_t columns) {
+  constexpr int32_t kGap = 8;
+  const int32_t w = frames.front().width(), h = frames.front().height();
+  const auto count = static_cast<int32_t>(frames.size());
+  const int32_t cols = std::min(columns, count);
+  const int32_t rows = (count + cols - 1) / cols;
+  const int64_t sheet_w = int64_t{cols} * (w + kGap) + kGap;
+  const int64_t sheet_h = int64_t{rows} * (h + kGap) + kGap;
+  if (sheet_w > kMaxBitmapSide || sheet_h > kMaxBitmapSide || sheet_w * sheet_h > kMaxBitmapPixels) {
+    throw std::invalid_argument("the contact sheet would be too large: use a smaller --size or fewer frames");
+  }
+  Bitmap32 sheet(static_cast<int32_t>(sheet_w), static_cast<int32_t>(sheet_h));
+  sheet.Fill(Argb(255, 32, 32, 32));
+  for (int32_t i = 0; i < count; ++i) {
+    sheet.CopyRect(frames[static_cast<size_t>(i)], frames[static_cast<size_t>(i)].bounds(),
+                   kGap + (i % cols) * (w + kGap), kGap + (i / cols) * (h + kGap));
+  }
+  return sheet;
+}
+
+std::string FrameFileName(int64_t index) {
+  std::string digits = std::to_string(index);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "frame_" + digits + ".png";
+}
+
+void ListEffects() {
+  for (const auto& e : EffectCatalogue()) std::cout << e.number << "\t" << e.name << "\n";
+}
+
+}  // namespace
+
+int RunRender(const Args& args) {
+  RenderOptions o;
+  try {
+    o = ParseOptions(args);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "lumaframer render: " << e.what() << "\n\n" << kUsage;
+    return 2;
+  }
+  if (o.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (o.list) {
+    ListEffects();
+    return 0;
+  }
+  if (!o.effect) {
+    std::cerr << "lumaframer render: which effect? (--effect N; --list shows them)\n\n" << kUsage;
+    return 2;
+  }
+
+  const Bitmap32 old_picture = LoadPicture(o.old_file, o.width, o.height, GeneratedOldPicture);
+  const Bitmap32 new_picture = LoadPicture(o.new_file, o.width, o.height, GeneratedNewPicture);
+  if (o.out_dir) std::filesystem::create_directories(*o.out_dir);
+
+  int64_t written = 0;
+  PlayResult played = PlayOffScreen(old_picture, new_picture, *o.effect, o.steps,
+                                    [&](int64_t index, const Bitmap32& picture) {
+                                      if (!o.out_dir) return;
+                                      WritePng(*o.out_dir / FrameFileName(index), picture);
+                                      ++written;
+                                    });
+
+  if (o.sheet) {
+    // Evenly spaced over every picture of the run, first and last included;
+    // the second play repeats the first exactly.
+    const int64_t total = played.pictures;
+    const int64_t wanted = std::min<int64_t>(o.sheet_frames, total);
+    std::vector<int64_t> picks;
+    for (int64_t i = 0; i < wanted; ++i) {
+      picks.push_back(wanted == 1 ? total - 1 : (i * (total - 1) + (wanted - 1) / 2) / (wanted - 1));
+    }
+    std::vector<Bitmap32> frames;
+    PlayOffScreen(old_picture, new_picture, *o.effect, o.steps,
+                  [&](int64_t index, const Bitmap32& picture) {
+                    if (std::find(picks.begin(), picks.end(), index) != picks.end()) frames.push_back(picture);
+                  });
+    WritePng(*o.sheet, ContactSheet(frames, o.columns));
+  }
+
+  std::cout << "effect ";
+  if (played.effect_run == 0) {
+    std::cout << "0 (no animation)";
+  } else {
+    std::cout << played.effect_run << " \"" << EffectByNumber(played.effect_run).name << "\"";
+  }
+  std::cout << ", " << o.width << " x " << o.height << ", " << o.steps << " steps: "
+            << played.effect_frames << " frames\n";
+  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << o.out_dir->string() << "\n";
+  if (o.sheet) std::cout << "wrote contact sheet " << o.sheet->string() << "\n";
+  return 0;
 }
 
 }  // namespace lf::tools

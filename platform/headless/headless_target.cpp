@@ -1,0 +1,36 @@
+#include "platform/headless/headless_target.h"
+
+#include <utility>
+
+namespace lf {
+
+HeadlessTarget::HeadlessTarget(int32_t width, int32_t height, Recording recording)
+    : picture_(width, height), recording_(recording) {}
+
+void HeadlessTarget::Capture(Bitmap32& into) {
+  into.CopyRect(picture_, Rect{0, 0, into.width(), into.height()}, 0, 0);
+}
+
+void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  if (present_hook_) present_hook_(info);
+  if (open_frame_ && (open_frame_->kind != info.kind || open_frame_->frame != info.frame)) {
+    FinishFrames();
+  }
+  StretchNearest(picture_, info.dst, bitmap, info.src);
+  ++present_count_;
+  if (frame_hook_) open_frame_ = info;
+  if (recording_ != Recording::kNone) {
+    PresentRecord record{info, std::nullopt};
+    if (recording_ == Recording::kPresentsAndPictures) record.picture = picture_;
+    records_.push_back(std::move(record));
+  }
+}
+
+void HeadlessTarget::FinishFrames() {
+  if (!open_frame_) return;
+  const PresentInfo info = *open_frame_;
+  open_frame_.reset();
+  if (frame_hook_) frame_hook_(info, picture_);
+}
+
+}  // namespace lf

@@ -1,0 +1,47 @@
+#pragma once
+// The canvas a transition plays on.
+//
+// The transition worker never draws on a screen: every frame it hands a
+// rectangle of one of its bitmaps to a present target, on the GUI thread.
+// The Win32 target copies it onto a window (a stretching block copy); the
+// headless target copies it into an in-memory picture and can record it.
+
+#include <cstdint>
+
+#include "gfx/rect.h"
+
+namespace lf {
+
+class Bitmap32;
+
+// Which of the worker's bitmaps a present copies from.
+enum class PresentSource : uint8_t { kNew, kOld, kWork };
+
+enum class PresentKind : uint8_t {
+  kEffect,      // a present made by an effect's frame loop
+  kFinalFrame,  // the complete new picture, painted after the effect
+  kImmediate,   // the whole new picture shown at once (no animation)
+};
+
+// What one present copies: `src` of the bitmap onto `dst` of the target,
+// stretched with the nearest pixel when the sizes differ. Empty rectangles
+// copy nothing. `frame` counts the effect's frames from 1 (0 outside them).
+struct PresentInfo {
+  PresentSource source = PresentSource::kNew;
+  PresentKind kind = PresentKind::kEffect;
+  Rect src;
+  Rect dst;
+  uint32_t frame = 0;
+};
+
+class PresentTarget {
+ public:
+  virtual ~PresentTarget() = default;
+  // Copies what the target shows in (0, 0, into.width(), into.height()) into
+  // `into`; parts beyond the target are left as they are. GUI thread only.
+  virtual void Capture(Bitmap32& into) = 0;
+  // Copies info.src of `bitmap` onto info.dst of the target. GUI thread only.
+  virtual void Present(const Bitmap32& bitmap, const PresentInfo& info) = 0;
+};
+
+}  // namespace lf

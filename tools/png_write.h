@@ -1,0 +1,17 @@
+#pragma once
+// Writing pictures as PNG files (8-bit RGB; the alpha bytes are dropped, as
+// on the screen).
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "gfx/bitmap32.h"
+
+namespace lf::tools {
+
+std::vector<uint8_t> EncodePng(const Bitmap32& picture);
+// Throws std::runtime_error when the file cannot be written.
+void WritePng(const std::filesystem::path& file, const Bitmap32& picture);
+
+}  // namespace lf::tools

@@ -1,0 +1,119 @@
+#include "trans/trans_thread.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include "trans/catalogue.h"
+#include "trans/engine.h"
+
+namespace lf {
+
+TTransThread::TTransThread(TransitionEngine& engine, int32_t effect, PresentTarget& canvas,
+                           const Bitmap32& bitmap, int32_t delay)
+    : engine_(engine),
+      effect_(effect),
+      new_bitmap_(bitmap),
+      canvas_(&canvas),
+      delay_(delay),
+      width_(bitmap.width()),
+      height_(bitmap.height()) {
+  old_bitmap_.SetSize(width_, height_);
+  canvas.Capture(old_bitmap_);
+  work_bitmap_.SetSize(width_, height_);
+}
+
+TTransThread::~TTransThread() {
+  // The last owner may be the worker itself, after its completion event was
+  // dropped; it cannot wait for its own end.
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else {
+      thread_.join();
+    }
+  }
+}
+
+int32_t TTransThread::steps() const { return engine_.trans_steps(); }
+Random& TTransThread::random() { return engine_.random(); }
+bool TTransThread::stop_requested() const { return engine_.stop_transition(); }
+
+void TTransThread::Start(std::shared_ptr<TTransThread> self, std::function<void()> completion) {
+  thread_ = std::thread([self = std::move(self), completion = std::move(completion)] {
+    self->Run(completion);
+  });
+}
+
+void TTransThread::Join() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TTransThread::Run(const std::function<void()>& completion) {
+  Execute();
+  engine_.WorkerFinished();
+  new_bitmap_ = Bitmap32();
+  old_bitmap_ = Bitmap32();
+  work_bitmap_ = Bitmap32();
+  try {
+    engine_.gui().Post(completion);
+  } catch (...) {
+    // Out of memory while queuing: the event is lost, the engine reaps the
+    // thread at its next start.
+  }
+}
+
+void TTransThread::Execute() {
+  // One guard for the whole run: an effect that fails ends where it failed,
+  // silently, and the final frame is left out.
+  try {
+    if (effect_ < 0 || effect_ > kEffectCount) effect_ = 1 + random().Next(kEffectCount);
+    src_rect_ = dst_rect_ = Rect{};
+    // The effects divide picture sizes by the step count.
+    if (steps() < 1) throw std::invalid_argument("transition step count below 1");
+    if (IsEffectNumber(effect_)) {
+      const EffectEntry& entry = EffectByNumber(effect_);
+      entry.routine(*this, entry.variant);
+    }
+    if (!engine_.skip_final_frame()) {
+      const Rect whole{0, 0, width_, height_};
+      Show(PresentSource::kNew, whole, whole, PresentKind::kFinalFrame);
+    }
+  } catch (...) {
+  }
+}
+
+void TTransThread::BeginFrame() {
+  engine_.frame_start_.store(engine_.clock().TickCount());
+  ++frame_;
+}
+
+void TTransThread::WaitFrame() {
+  Clock& clock = engine_.clock();
+  const int32_t delay = std::max(delay_, 0);
+  const auto slice = static_cast<uint32_t>(std::min(delay, 1));
+  for (;;) {
+    clock.Sleep(slice);
+    // Tick counts wrap: the distance is taken as a signed 32-bit difference.
+    const auto diff = static_cast<int32_t>(clock.TickCount() - engine_.frame_start());
+    if (std::llabs(static_cast<long long>(diff)) >= delay || stop_requested()) return;
+  }
+}
+
+void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind kind) {
+  src_rect_ = src;
+  dst_rect_ = dst;
+  const Bitmap32& bitmap = source == PresentSource::kNew   ? new_bitmap_
+                           : source == PresentSource::kOld ? old_bitmap_
+                                                           : work_bitmap_;
+  struct Call {
+    PresentTarget* canvas;
+    const Bitmap32* bitmap;
+    PresentInfo info;
+  } call{canvas_, &bitmap, PresentInfo{source, kind, src, dst, kind == PresentKind::kEffect ? frame_ : 0}};
+  // One pointer fits std::function's own storage: no allocation per present.
+  engine_.gui().Synchronize([c = &call] { c->canvas->Present(*c->bitmap, c->info); });
+}
+
+}  // namespace lf

@@ -1,0 +1,11 @@
+// Placeholder until this family is written: its effects show the new
+// picture at once through the worker's final frame.
+
+#include "trans/effects.h"
+
+namespace lf {
+
+void DoZoom(TTransThread& thread, int32_t variant) { PlaceholderEffect(thread, variant); }
+void DoFade(TTransThread& thread, int32_t variant) { PlaceholderEffect(thread, variant); }
+
+}  // namespace lf
