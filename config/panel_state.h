@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "trans/catalogue.h"
 
 namespace lf {
 
-// The number of transition effects in the panel's list.
-constexpr size_t kPanelEffectCount = 116;
+// The panel's list holds every effect of the catalogue.
+constexpr size_t kPanelEffectCount = static_cast<size_t>(kEffectCount);
 
 enum class OrderChoice { kSequential, kRandom, kMixed };
 enum class SizeChoice { kResize, kStretch, kNone };

@@ -320,6 +320,7 @@ void SaverWindow::FormHide() {
 
 void SaverWindow::FormClose() {
   stop_transition_ = true;
+  if (engine_ != nullptr) engine_->RequestStop();
   EnableSlideshowTimer(false);
   ShowWindow(hwnd(), SW_HIDE);
   FormHide();
@@ -396,7 +397,10 @@ void SaverWindow::CloseWindow() {
 
 void SaverWindow::StopTransitionWithoutFinalFrame() {
   stop_transition_ = true;
-  skip_final_frame_ = true;
+  if (engine_ != nullptr) {
+    engine_->RequestStop();
+    engine_->SetSkipFinalFrame();
+  }
 }
 
 void SaverWindow::EnableSlideshowTimer(bool on) {
@@ -410,7 +414,7 @@ void SaverWindow::EnableSlideshowTimer(bool on) {
 }
 
 void SaverWindow::TimerTimer() {
-  if (stop_transition_) {
+  if (StopTransitionRequested()) {
     FinishScreenSaver(true, *this);
     return;
   }

@@ -20,6 +20,7 @@
 #include "payload/read_data.h"
 #include "payload/temp_folder.h"
 #include "platform/win32/window.h"
+#include "trans/engine.h"
 
 namespace lf::win32 {
 
@@ -100,8 +101,8 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   const TempFolder& Temp();
 
   // RunEndActions: what FinishScreenSaver and RestartTimer act on.
-  bool TransitionRunning() override { return transition_running_; }
-  bool StopTransitionRequested() override { return stop_transition_; }
+  bool TransitionRunning() override { return engine_ != nullptr && engine_->transition_running(); }
+  bool StopTransitionRequested() override { return engine_ != nullptr ? engine_->stop_transition() : stop_transition_; }
   void Suspend() override;
   void Resume() override;
   bool VerifyPassword() override;
@@ -130,11 +131,10 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   bool skip_transition_ = false;
   bool filter_installed_ = false;
   bool closing_ = false;
-  // The transition flags the run end reads and sets; the slideshow's
-  // transitions will keep them.
-  bool transition_running_ = false;
+  // The transition engine of the slideshow, whose flags the run's end reads
+  // and sets; without one, no transition runs and the stop request is kept here.
+  TransitionEngine* engine_ = nullptr;
   bool stop_transition_ = false;
-  bool skip_final_frame_ = false;
 
   bool timer_enabled_ = false;
   UINT timer_interval_ = 5000;
