@@ -32,6 +32,12 @@ if(WIN32)
   endif()
 endif()
 
+if(LF_FUZZ)
+  # Coverage guidance inside the project's own libraries, not only in the
+  # fuzz target's file.
+  target_compile_options(lf_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(LF_SANITIZE)
   target_compile_options(lf_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

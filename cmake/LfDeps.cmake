@@ -27,10 +27,39 @@ function(lf_import name header)
 endfunction()
 
 if(WIN32)
-  if(NOT LF_WIN_DEPS_PREFIX)
-    message(FATAL_ERROR "LF_WIN_DEPS_PREFIX is not set; scripts/win-deps.sh prints it.")
+  # Without an explicit prefix, ask the script where the libraries for this
+  # target are (it builds nothing when asked this way).
+  set(lf_win_deps_prefix "${LF_WIN_DEPS_PREFIX}")
+  if(NOT lf_win_deps_prefix)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(lf_win_arch x86_64)
+    else()
+      set(lf_win_arch i686)
+    endif()
+    execute_process(
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/win-deps.sh --prefix-only ${lf_win_arch}
+      OUTPUT_VARIABLE lf_win_deps_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE lf_win_deps_rc)
+    if(NOT lf_win_deps_rc EQUAL 0)
+      message(FATAL_ERROR "The Windows libraries for ${lf_win_arch} are not built yet: "
+                          "run scripts/win-deps.sh ${lf_win_arch}, or set LF_WIN_DEPS_PREFIX.")
+    endif()
   endif()
-  list(PREPEND CMAKE_FIND_ROOT_PATH ${LF_WIN_DEPS_PREFIX})
+  if(NOT EXISTS "${lf_win_deps_prefix}/.lf-complete")
+    message(FATAL_ERROR "${lf_win_deps_prefix} is not a finished prefix of scripts/win-deps.sh.")
+  endif()
+  message(STATUS "Windows libraries from ${lf_win_deps_prefix}")
+  # A new prefix (new versions or compiler) must not link the old one's files.
+  if(NOT "${LF_WIN_DEPS_PREFIX_USED}" STREQUAL "${lf_win_deps_prefix}")
+    foreach(lib zlib jpeg png gif tiff pixman)
+      unset(LF_${lib}_INCLUDE CACHE)
+      unset(LF_${lib}_LIBRARY CACHE)
+    endforeach()
+    unset(GTest_DIR CACHE)
+    set(LF_WIN_DEPS_PREFIX_USED "${lf_win_deps_prefix}" CACHE INTERNAL "")
+  endif()
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${lf_win_deps_prefix})
+  # Static archives only: the programs must need no DLL beyond Windows' own.
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 endif()
 
@@ -39,10 +68,10 @@ lf_import(jpeg jpeglib.h NAMES jpeg)
 lf_import(png png.h NAMES png16 png DEPS lf::zlib)
 lf_import(gif gif_lib.h NAMES gif)
 lf_import(tiff tiffio.h NAMES tiff DEPS lf::jpeg lf::zlib)
+# The static Windows pixman needs no define of its users (PIXMAN_API stays
+# empty); it keeps its per-thread fast-path cache through GCC's emulated TLS,
+# so it stays safe to call from several threads.
 lf_import(pixman pixman.h NAMES pixman-1 INCLUDE_SUFFIX pixman-1)
-if(WIN32)
-  target_compile_definitions(lf::pixman INTERFACE PIXMAN_NO_TLS)
-endif()
 
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
@@ -51,6 +80,7 @@ if(NOT WIN32)
   find_package(Threads REQUIRED)
 endif()
 
+# Natively Debian's GoogleTest; for Windows the one cross-built into the prefix.
 find_package(GTest REQUIRED)
 if(LF_BENCH)
   find_package(benchmark REQUIRED)

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${LF_JOBS:-$(nproc)}
 builds=${LF_BUILD_DIR:-$root/build}
+# Let ccache reuse objects between clones in different folders.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 scripts/install-deps.sh || { echo "install-deps failed"; echo "0 passed, 1 failed"; exit 1; }
 
@@ -15,14 +17,14 @@ failed=0
 failures=()
 
 # Adds the counts from a GoogleTest run's output to the tally; a run that
-# printed no summary counts as one failure.
+# failed or passed nothing without naming a failed test counts as one failure.
 tally_gtest() {
   local name=$1 log=$2 rc=$3 p f
   p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/^\[  PASSED  \] ([0-9]+).*/\1/')
   f=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | sed -E 's/^\[  FAILED  \] ([0-9]+).*/\1/')
   p=${p:-0}
   f=${f:-0}
-  if [ "$rc" -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  if { [ "$rc" -ne 0 ] || [ "$p" -eq 0 ]; } && [ "$f" -eq 0 ]; then f=1; fi
   passed=$((passed + p))
   failed=$((failed + f))
   [ "$f" -eq 0 ] || failures+=("$name")
@@ -36,6 +38,9 @@ tally_step() {
   else failed=$((failed + 1)); failures+=("$name"); echo "== $name: FAILED"; fi
 }
 
+# Prints how long a stage took, from its start in $SECONDS.
+stage_time() { echo "== $1 took $((SECONDS - $2)) s"; }
+
 configure_and_build() {
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja -DLF_WERROR=ON "$@" >"$dir.configure.log" 2>&1 &&
@@ -48,6 +53,7 @@ configure_and_build() {
 mkdir -p "$builds"
 
 # 1. Native unit tests.
+t0=$SECONDS
 if configure_and_build "$builds/native" -DLF_BENCH=ON; then
   "$builds/native/tests/lf_tests" --gtest_brief=1 >"$builds/native.test.log" 2>&1
   rc=$?; cat "$builds/native.test.log" | grep -vE '^\[ *(OK|RUN) *\]' | tail -30
@@ -55,8 +61,10 @@ if configure_and_build "$builds/native" -DLF_BENCH=ON; then
 else
   tally_step "native build" 1
 fi
+stage_time "native stage" $t0
 
 # 2. The same under AddressSanitizer and UndefinedBehaviorSanitizer.
+t0=$SECONDS
 if configure_and_build "$builds/sanitize" -DLF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$builds/sanitize/tests/lf_tests" --gtest_brief=1 >"$builds/sanitize.test.log" 2>&1
@@ -65,6 +73,94 @@ if configure_and_build "$builds/sanitize" -DLF_SANITIZE=ON -DCMAKE_BUILD_TYPE=De
 else
   tally_step "sanitizer build" 1
 fi
+stage_time "sanitizer stage" $t0
+
+# ---- Windows builds ------------------------------------------------------------
+# The libraries come from scripts/win-deps.sh (built once, then cached).
+
+# Windows' own DLLs, lower case: a program of ours may import these and no other.
+windows_dlls=(
+  kernel32 user32 gdi32 advapi32 shell32 comctl32 comdlg32 winmm ole32 oleaut32
+  msvcrt ucrtbase shlwapi version msimg32 imm32 uxtheme dwmapi shcore ntdll
+  ws2_32 bcrypt crypt32 rpcrt4 setupapi powrprof msvfw32 avifil32 winspool.drv
+  gdiplus mpr userenv
+)
+
+# Checks the DLL imports of every .exe and .scr below the given build folders;
+# one tally entry per program.
+check_windows_imports() {
+  local objdump=$1; shift
+  local f dll base n=0 bad
+  while IFS= read -r -d '' f; do
+    n=$((n + 1))
+    bad=()
+    while read -r dll; do
+      base=$(echo "${dll%.dll}" | tr '[:upper:]' '[:lower:]')
+      case " ${windows_dlls[*]} " in *" $base "*) continue ;; esac
+      case "$base" in api-ms-win-*) continue ;; esac
+      bad+=("$dll")
+    done < <("$objdump" -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ "${#bad[@]}" -eq 0 ] || echo "${f#"$root"/} imports ${bad[*]}"
+    tally_step "imports of ${f#"$builds"/}" "${#bad[@]}"
+  done < <(find "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.scr' \) -print0)
+  [ "$n" -gt 0 ] || tally_step "Windows programs to check" 1
+}
+
+# 3. The unit tests cross-compiled for x86_64 and run under Wine, in a
+#    throwaway prefix on a virtual display (scripts/with-wine.sh).
+t0=$SECONDS
+win64_built=0
+if prefix64=$(scripts/win-deps.sh x86_64 | tail -1) && [ -n "$prefix64" ] &&
+   configure_and_build "$builds/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
+     -DLF_WIN_DEPS_PREFIX="$prefix64"; then
+  win64_built=1
+  log="$builds/win64.test.log"
+  timeout "${LF_WINE_TIMEOUT:-1200}" scripts/with-wine.sh \
+    wine "$builds/win64/tests/lf_tests.exe" 2>&1 | tr -d '\r' >"$log"
+  rc=${PIPESTATUS[0]}
+  grep -vE '^\[ *(OK|RUN|-+) *\]|^$' "$log" | tail -30
+  tally_gtest "windows x86_64 under Wine" "$log" "$rc"
+  # A Wine run that ran nothing Windows-specific proves nothing.
+  grep -q '^\[       OK \] Win32Smoke\.' "$log"
+  tally_step "Win32 smoke tests ran under Wine" $?
+else
+  tally_step "windows x86_64 build" 1
+fi
+stage_time "windows x86_64 stage" $t0
+
+# 4. The i686 build compiles (these machines cannot run 32-bit code).
+t0=$SECONDS
+win32_built=0
+if prefix32=$(scripts/win-deps.sh i686 | tail -1) && [ -n "$prefix32" ] &&
+   configure_and_build "$builds/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+     -DLF_WIN_DEPS_PREFIX="$prefix32"; then
+  win32_built=1
+fi
+tally_step "windows i686 build" $((1 - win32_built))
+stage_time "windows i686 stage" $t0
+
+# 5. Every Windows program is self-contained: it imports Windows' own DLLs only.
+if [ $win64_built -eq 1 ]; then check_windows_imports x86_64-w64-mingw32-objdump "$builds/win64"; fi
+if [ $win32_built -eq 1 ]; then check_windows_imports i686-w64-mingw32-objdump "$builds/win32"; fi
+# ---- end of Windows builds ---------------------------------------------------
+
+# --- Fuzzing: the payload reader ---------------------------------------------
+# Builds the libFuzzer target with clang under the sanitizers and runs it for a
+# fixed time from the committed seed corpus; any crash fails the run.
+fuzz_dir="$builds/fuzz"
+if CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -G Ninja -DLF_WERROR=ON -DLF_FUZZ=ON -DLF_SANITIZE=ON \
+     -DCMAKE_BUILD_TYPE=Debug >"$fuzz_dir.configure.log" 2>&1 &&
+   ninja -C "$fuzz_dir" -j "$jobs" payload_reader_fuzz >"$fuzz_dir.build.log" 2>&1; then
+  rm -rf "$fuzz_dir/corpus" && mkdir -p "$fuzz_dir/corpus"
+  "$fuzz_dir/fuzz/payload_reader_fuzz" -max_total_time="${LF_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz_dir/" "$fuzz_dir/corpus" "$root/fuzz/corpus/payload_reader" >"$fuzz_dir.run.log" 2>&1
+  rc=$?; grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' "$fuzz_dir.run.log" | tail -5
+  tally_step "fuzz payload reader" $rc
+else
+  tail -40 "$fuzz_dir.configure.log" "$fuzz_dir.build.log" 2>/dev/null
+  tally_step "fuzz payload reader build" 1
+fi
+# --- end of fuzzing -------------------------------------------------------------
 
 echo
 if [ "${#failures[@]}" -gt 0 ]; then echo "failed: ${failures[*]}"; fi

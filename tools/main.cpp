@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/cli.h"
 #include "tools/commands.h"
 
 namespace {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   for (const auto& c : kCommands) {
     if (c.name != name) continue;
     try {
-      return c.run(lf::tools::Args(argv + 2, argv + argc));
+      return c.run(lf::tools::Utf8Arguments(argc, argv, 2));
     } catch (const std::exception& e) {
       std::cerr << "lumaframer " << name << ": " << e.what() << "\n";
       return 1;

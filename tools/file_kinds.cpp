@@ -1,0 +1,156 @@
+#include "tools/file_kinds.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lf::tools {
+
+namespace {
+
+enum class Sig : uint8_t { kNone, kBmp, kIco, kWmf, kEmf, kJpeg, kTiff, kPng, kGif, kAvi, kMpeg, kWav, kMidi, kRmi, kMp3, kWma, kAiff, kAu };
+
+struct Format {
+  std::string_view ext;  // lower case, dot included
+  Sig sig;
+  bool picture, video, music;
+};
+
+constexpr Format kFormats[] = {
+    {".bmp", Sig::kBmp, true, false, false},   {".dib", Sig::kBmp, true, false, false},
+    {".rle", Sig::kBmp, true, false, false},   {".ico", Sig::kIco, true, false, false},
+    {".wmf", Sig::kWmf, true, false, false},   {".emf", Sig::kEmf, true, false, false},
+    {".jpg", Sig::kJpeg, true, false, false},  {".jpeg", Sig::kJpeg, true, false, false},
+    {".jpe", Sig::kJpeg, true, false, false},  {".jfif", Sig::kJpeg, true, false, false},
+    {".tif", Sig::kTiff, true, false, false},  {".tiff", Sig::kTiff, true, false, false},
+    {".fax", Sig::kNone, true, false, false},  {".png", Sig::kPng, true, false, false},
+    {".gif", Sig::kGif, true, false, false},   {".avi", Sig::kAvi, false, true, false},
+    {".mpeg", Sig::kMpeg, false, true, false}, {".mpg", Sig::kMpeg, false, true, false},
+    {".wav", Sig::kWav, false, false, true},   {".mid", Sig::kMidi, false, false, true},
+    {".midi", Sig::kMidi, false, false, true}, {".rmi", Sig::kRmi, false, false, true},
+    {".mp3", Sig::kMp3, false, false, true},   {".wma", Sig::kWma, false, false, true},
+    {".aif", Sig::kAiff, false, false, true},  {".aiff", Sig::kAiff, false, false, true},
+    {".aifc", Sig::kAiff, false, false, true}, {".au", Sig::kAu, false, false, true},
+    {".snd", Sig::kAu, false, false, true},
+};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+const Format* Find(std::string_view ext) {
+  const std::string lower = Lower(ext);
+  for (const auto& f : kFormats)
+    if (f.ext == lower) return &f;
+  return nullptr;
+}
+
+bool Fits(const Format& f, Use use) {
+  switch (use) {
+    case Use::kPicture:
+    case Use::kBanner:
+    case Use::kBackground: return f.picture;
+    case Use::kVideo: return f.video;
+    case Use::kMusic: return f.music;
+    case Use::kMask: return f.sig == Sig::kBmp || f.sig == Sig::kPng || f.sig == Sig::kGif;
+    case Use::kPreview: return f.ext == ".bmp" || f.ext == ".dib";
+  }
+  return false;
+}
+
+std::string Accepted(Use use) {
+  std::string list;
+  for (const auto& f : kFormats) {
+    if (!Fits(f, use)) continue;
+    if (!list.empty()) list += " ";
+    list += f.ext;
+  }
+  return list;
+}
+
+bool Starts(std::span<const uint8_t> head, size_t at, std::string_view bytes) {
+  return head.size() >= at + bytes.size() && std::memcmp(head.data() + at, bytes.data(), bytes.size()) == 0;
+}
+
+}  // namespace
+
+std::string_view UseName(Use use) {
+  switch (use) {
+    case Use::kPicture: return "picture";
+    case Use::kVideo: return "video clip";
+    case Use::kMask: return "mask";
+    case Use::kMusic: return "music track";
+    case Use::kPreview: return "preview picture";
+    case Use::kBanner: return "banner";
+    case Use::kBackground: return "background picture";
+  }
+  return "item";
+}
+
+std::optional<std::string> AcceptedExtension(const std::filesystem::path& file, Use use, std::string* why) {
+  const auto u8 = file.extension().u8string();
+  const std::string ext(u8.begin(), u8.end());
+  const Format* f = Find(ext);
+  if (f != nullptr && Fits(*f, use)) return ext;
+  if (why) {
+    *why = (ext.empty() ? std::string("no extension") : "the extension " + ext) + " is not one the player uses for a " +
+           std::string(UseName(use)) + " (accepted: " + Accepted(use) + ")";
+  }
+  return std::nullopt;
+}
+
+bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head) {
+  const Format* f = Find(ext);
+  if (f == nullptr) return false;
+  using namespace std::string_view_literals;
+  switch (f->sig) {
+    case Sig::kNone: return true;
+    case Sig::kBmp: return Starts(head, 0, "BM");
+    case Sig::kIco: return Starts(head, 0, "\0\0\1\0"sv);
+    case Sig::kWmf:
+      return Starts(head, 0, "\xD7\xCD\xC6\x9A") || Starts(head, 0, "\1\0\x09\0"sv) || Starts(head, 0, "\2\0\x09\0"sv);
+    case Sig::kEmf: return Starts(head, 0, "\1\0\0\0"sv) && Starts(head, 40, " EMF");
+    case Sig::kJpeg: return Starts(head, 0, "\xFF\xD8\xFF");
+    case Sig::kTiff: return Starts(head, 0, "II*\0"sv) || Starts(head, 0, "MM\0*"sv);
+    case Sig::kPng: return Starts(head, 0, "\x89PNG\r\n\x1A\n");
+    case Sig::kGif: return Starts(head, 0, "GIF87a") || Starts(head, 0, "GIF89a");
+    case Sig::kAvi: return Starts(head, 0, "RIFF") && Starts(head, 8, "AVI ");
+    case Sig::kMpeg: return Starts(head, 0, "\0\0\1\xBA"sv) || Starts(head, 0, "\0\0\1\xB3"sv);
+    case Sig::kWav: return Starts(head, 0, "RIFF") && Starts(head, 8, "WAVE");
+    case Sig::kMidi: return Starts(head, 0, "MThd");
+    case Sig::kRmi: return Starts(head, 0, "RIFF") && Starts(head, 8, "RMID");
+    case Sig::kMp3: return Starts(head, 0, "ID3") || (head.size() >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0);
+    case Sig::kWma: return Starts(head, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11");
+    case Sig::kAiff: return Starts(head, 0, "FORM") && (Starts(head, 8, "AIFF") || Starts(head, 8, "AIFC"));
+    case Sig::kAu: return Starts(head, 0, ".snd");
+  }
+  return false;
+}
+
+bool IsVideoExtension(std::string_view ext) {
+  const std::string lower = Lower(ext);
+  return lower == ".avi" || lower == ".mpeg" || lower == ".mpg";
+}
+
+bool IsPictureExtension(std::string_view ext) {
+  const Format* f = Find(ext);
+  return f != nullptr && f->picture;
+}
+
+bool IsMusicExtension(std::string_view ext) {
+  const Format* f = Find(ext);
+  return f != nullptr && f->music;
+}
+
+std::optional<uint8_t> MaskFormatOf(std::string_view ext) {
+  const Format* f = Find(ext);
+  if (f == nullptr) return std::nullopt;
+  if (f->sig == Sig::kBmp) return 0;
+  if (f->sig == Sig::kPng) return 1;
+  if (f->sig == Sig::kGif) return 2;
+  return std::nullopt;
+}
+
+}  // namespace lf::tools
