@@ -3,20 +3,52 @@
 namespace lf {
 
 const std::array<SettingInfo, 13> kSettingsTable = {{
-    {"Seconds", SettingForm::kInteger, &Settings::seconds, PanelControl::kEdSeconds},
-    {"Stretch", SettingForm::kInteger, &Settings::stretch, PanelControl::kGbSizeAndPosition},
-    {"DisplayOrder", SettingForm::kInteger, &Settings::display_order, PanelControl::kGbOrder},
-    {"DesktopStart", SettingForm::kBoolean, &Settings::desktop_start, PanelControl::kCbDesktop},
-    {"Loop", SettingForm::kBoolean, &Settings::loop, PanelControl::kCbLoop},
-    {"Mute", SettingForm::kBoolean, &Settings::mute, PanelControl::kCbMute},
-    {"ShuffleMelody", SettingForm::kBoolean, &Settings::shuffle_melody, PanelControl::kCbShuffle},
-    {"Effect", SettingForm::kString, &Settings::effect, PanelControl::kLbEffects},
-    {"EffectSpeed", SettingForm::kInteger, &Settings::effect_speed, PanelControl::kTbEffectSpeed},
-    {"PlayOneRandom", SettingForm::kBoolean, &Settings::play_one_random, PanelControl::kCbPlayOneRandom},
-    {"ExitMouseMove", SettingForm::kBoolean, &Settings::exit_mouse_move, PanelControl::kCbExitMouseMove},
-    {"ExitMouseButton", SettingForm::kBoolean, &Settings::exit_mouse_button, PanelControl::kCbExitMouseButton},
-    {"ExitKeyboard", SettingForm::kBoolean, &Settings::exit_keyboard, PanelControl::kCbExitKeyboard},
+    {"Seconds", SettingForm::kInteger, &Settings::seconds, &PayloadHeader::seconds, PanelControl::kEdSeconds},
+    {"Stretch", SettingForm::kInteger, &Settings::stretch, &PayloadHeader::stretch, PanelControl::kGbSizeAndPosition},
+    {"DisplayOrder", SettingForm::kInteger, &Settings::display_order, &PayloadHeader::display_order, PanelControl::kGbOrder},
+    {"DesktopStart", SettingForm::kBoolean, &Settings::desktop_start, &PayloadHeader::desktop_start, PanelControl::kCbDesktop},
+    {"Loop", SettingForm::kBoolean, &Settings::loop, &PayloadHeader::loop, PanelControl::kCbLoop},
+    {"Mute", SettingForm::kBoolean, &Settings::mute, &PayloadHeader::mute, PanelControl::kCbMute},
+    {"ShuffleMelody", SettingForm::kBoolean, &Settings::shuffle_melody, &PayloadHeader::shuffle_melody, PanelControl::kCbShuffle},
+    {"Effect", SettingForm::kString, &Settings::effect, ExtraString::kEffect, PanelControl::kLbEffects},
+    {"EffectSpeed", SettingForm::kInteger, &Settings::effect_speed, &PayloadHeader::effect_speed, PanelControl::kTbEffectSpeed},
+    {"PlayOneRandom", SettingForm::kBoolean, &Settings::play_one_random, &PayloadHeader::play_one_random, PanelControl::kCbPlayOneRandom},
+    {"ExitMouseMove", SettingForm::kBoolean, &Settings::exit_mouse_move, &PayloadHeader::exit_mouse_move, PanelControl::kCbExitMouseMove},
+    {"ExitMouseButton", SettingForm::kBoolean, &Settings::exit_mouse_button, &PayloadHeader::exit_mouse_button, PanelControl::kCbExitMouseButton},
+    {"ExitKeyboard", SettingForm::kBoolean, &Settings::exit_keyboard, &PayloadHeader::exit_keyboard, PanelControl::kCbExitKeyboard},
 }};
+
+Settings SettingsOf(const PayloadHeader& header, const ExtraData& extra) {
+  Settings settings;
+  for (const auto& info : kSettingsTable) {
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(settings.*member)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            settings.*member = extra[std::get<ExtraString>(info.home)];
+          } else {
+            settings.*member = header.*std::get<T PayloadHeader::*>(info.home);
+          }
+        },
+        info.field);
+  }
+  return settings;
+}
+
+void ApplySettings(const Settings& settings, PayloadHeader& header, ExtraData& extra) {
+  for (const auto& info : kSettingsTable) {
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(settings.*member)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            extra[std::get<ExtraString>(info.home)] = settings.*member;
+          } else {
+            header.*std::get<T PayloadHeader::*>(info.home) = settings.*member;
+          }
+        },
+        info.field);
+  }
+}
 
 std::string SettingsKeyName(std::string_view title) {
   return "Software\\Lumaframer\\" + std::string(title);

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "config/settings_store.h"
+#include "payload/records.h"
 
 namespace lf {
 
@@ -59,6 +60,8 @@ struct SettingInfo {
   std::string_view name;  // the registry value's name
   SettingForm form;
   std::variant<int32_t Settings::*, bool Settings::*, std::string Settings::*> field;
+  // The setting's home in the payload: a header field, or a string.
+  std::variant<int32_t PayloadHeader::*, bool PayloadHeader::*, ExtraString> home;
   PanelControl control;
 };
 
@@ -75,6 +78,10 @@ class SettingsError : public std::runtime_error {
 // "Software\Lumaframer\" + title, below the current user's root. The title
 // is taken as it stands.
 std::string SettingsKeyName(std::string_view title);
+
+// The settings as the payload's header and strings hold them, and back.
+Settings SettingsOf(const PayloadHeader& header, const ExtraData& extra);
+void ApplySettings(const Settings& settings, PayloadHeader& header, ExtraData& extra);
 
 // Overwrites each setting whose value exists in the title's key; a missing
 // key or value leaves the default. Throws SettingsError for a value of the

@@ -32,6 +32,44 @@ TEST(Settings, TableNamesEveryValueOnceWithItsForm) {
   EXPECT_EQ(kSettingsTable.back().name, "ExitKeyboard");
 }
 
+TEST(Settings, EachSettingLivesInItsPayloadField) {
+  PayloadHeader header;
+  header.seconds = 8;
+  header.stretch = 3;
+  header.display_order = 2;
+  header.desktop_start = true;
+  header.loop = false;
+  header.mute = true;
+  header.shuffle_melody = true;
+  header.effect_speed = 10;
+  header.play_one_random = true;
+  header.exit_mouse_move = false;
+  header.exit_mouse_button = false;
+  header.exit_keyboard = true;
+  header.image_count = 4;  // not a setting
+  ExtraData extra;
+  extra[ExtraString::kEffect] = "\x03\x04";
+  extra[ExtraString::kTitle] = "T";
+
+  const Settings s = SettingsOf(header, extra);
+  EXPECT_EQ(s.seconds, 8);
+  EXPECT_EQ(s.stretch, 3);
+  EXPECT_EQ(s.display_order, 2);
+  EXPECT_TRUE(s.desktop_start && !s.loop && s.mute && s.shuffle_melody && s.play_one_random);
+  EXPECT_EQ(s.effect_speed, 10);
+  EXPECT_EQ(s.effect, "\x03\x04");
+  EXPECT_FALSE(s.exit_mouse_move || s.exit_mouse_button);
+  EXPECT_TRUE(s.exit_keyboard);
+
+  PayloadHeader other;
+  ExtraData other_extra;
+  other_extra[ExtraString::kTitle] = "kept";
+  ApplySettings(s, other, other_extra);
+  EXPECT_EQ(SettingsOf(other, other_extra), s);
+  EXPECT_EQ(other.image_count, 0);
+  EXPECT_EQ(other_extra[ExtraString::kTitle], "kept");
+}
+
 TEST(Settings, FirstRunKeepsTheDefaultsAndSavingWritesAllThirteen) {
   MemorySettingsStore store;
   Settings s = PayloadDefaults();
