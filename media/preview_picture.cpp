@@ -1,6 +1,7 @@
 #include "media/preview_picture.h"
 
 #include "codec/picture.h"
+#include "gfx/resample.h"
 #include "payload/byte_source.h"
 #include "payload/extract.h"
 #include "payload/reader.h"
@@ -23,6 +24,14 @@ std::optional<Bitmap32> LoadPreviewPicture(const std::filesystem::path& program,
   std::error_code ec;
   std::filesystem::remove(file, ec);
   return std::move(picture.bitmap);
+}
+
+Bitmap32 StretchPreview(const Bitmap32& picture, int32_t width, int32_t height) {
+  Bitmap32 frame(width, height);
+  frame.Fill(kBlack32);
+  if (!picture.empty()) ResampleLinear(frame, frame.bounds(), picture, picture.bounds());
+  frame.SetAlphaOpaque();
+  return frame;
 }
 
 }  // namespace lf

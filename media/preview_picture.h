@@ -18,4 +18,8 @@ namespace lf {
 // clean-up).
 std::optional<Bitmap32> LoadPreviewPicture(const std::filesystem::path& program, const TempFolder& temp);
 
+// The picture stretched over a whole window of `width` x `height`, whatever
+// its proportions; an empty picture gives black.
+Bitmap32 StretchPreview(const Bitmap32& picture, int32_t width, int32_t height);
+
 }  // namespace lf

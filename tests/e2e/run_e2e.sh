@@ -21,10 +21,24 @@ for f in "$lumaframer" "$player" "$probe"; do
 done
 
 source "$root/scripts/wine-env.sh"
-trap lf_wine_stop EXIT
+child=""
+cleanup() {
+  if [ -n "$child" ]; then kill "$child" 2>/dev/null; fi
+  lf_wine_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 if ! lf_wine_start; then echo "e2e: no Wine environment"; echo "[  FAILED  ] 1 test"; exit 1; fi
 
 # The address F1 opens, from the one constant that names its host.
 host=$(sed -n 's/.*kBuilderHost = "\(.*\)";.*/\1/p' "$root/host/links.h")
+# In the background, so that a signal ends the tests at once.
 python3 "$root/tests/e2e/e2e_test.py" --lumaframer "$lumaframer" --player "$player" --probe "$probe" \
-  --builder-page "https://$host/lumaframer" "$@"
+  --builder-page "https://$host/lumaframer" "$@" &
+child=$!
+wait "$child"
+rc=$?
+child=""
+exit $rc
