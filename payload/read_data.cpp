@@ -50,8 +50,8 @@ void ReadRunState(const ReadDataContext& context, ByteSource& source, RunData& r
     const ItemLocation where = tables.BackgroundLocation();
     ExtractItem(context.program, file, true, where.position, where.stored_size, where.uncompressed_size);
     Picture picture = LoadPicture(file);
-    DrawBackgroundPicture(run.background_bitmap, width, height, picture.bitmap, header.background_picture_mode);
-    run.background_picture = std::move(picture.bitmap);
+    DrawBackgroundPicture(run.background_bitmap, width, height, picture, header.background_picture_mode);
+    run.background_picture = std::move(picture);
   } else {
     run.background_picture.reset();
   }

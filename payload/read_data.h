@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "codec/picture.h"
 #include "config/panel_state.h"
 #include "config/settings_store.h"
 #include "gfx/bitmap32.h"
@@ -36,7 +37,7 @@ struct RunData {
   // The gradient with the background picture over it, at the window's size.
   Bitmap32 background_bitmap;
   // The decoded background picture, when the payload has one.
-  std::optional<Bitmap32> background_picture;
+  std::optional<Picture> background_picture;
 };
 
 struct ReadDataContext {
