@@ -18,6 +18,8 @@ packages=(
   dpkg-dev nasm meson
   # running under Wine on a virtual display, and looking at it
   wine wine64 xvfb xauth xdotool imagemagick x11-apps
+  # the player's end-to-end tests and demo: window inspection, the pointer image
+  x11-utils libxfixes3
 )
 
 as_root() {

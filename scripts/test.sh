@@ -144,6 +144,22 @@ if [ $win64_built -eq 1 ]; then check_windows_imports x86_64-w64-mingw32-objdump
 if [ $win32_built -eq 1 ]; then check_windows_imports i686-w64-mingw32-objdump "$builds/win32"; fi
 # ---- end of Windows builds ---------------------------------------------------
 
+# ---- End-to-end tests of the player --------------------------------------------
+# The real lumaframer.scr of the x86_64 build under Wine on a virtual display,
+# with screen savers packed by the native command (tests/e2e/run_e2e.sh).
+t0=$SECONDS
+if [ $win64_built -eq 1 ] && [ -x "$builds/native/tools/lumaframer" ]; then
+  log="$builds/e2e.test.log"
+  timeout "${LF_E2E_TIMEOUT:-1500}" tests/e2e/run_e2e.sh "$builds/native" "$builds/win64" 2>&1 | tr -d '\r' >"$log"
+  rc=${PIPESTATUS[0]}
+  grep -vE '^\[ *(OK|RUN) *\]' "$log" | tail -30
+  tally_gtest "end-to-end under Wine" "$log" "$rc"
+else
+  tally_step "end-to-end tests (they need the native and the x86_64 builds)" 1
+fi
+stage_time "end-to-end stage" $t0
+# ---- end of end-to-end tests ---------------------------------------------------
+
 # --- Fuzzing: the payload reader ---------------------------------------------
 # Builds the libFuzzer target with clang under the sanitizers and runs it for a
 # fixed time from the committed seed corpus; any crash fails the run.

@@ -1,22 +1,19 @@
 #include "slideshow/prepare_item.h"
 
 #include <algorithm>
-#include <cctype>
+#include <exception>
+#include <filesystem>
 #include <string>
 
 #include "payload/extract.h"
 #include "payload/inflate.h"
+#include "slideshow/compose_item.h"
+#include "slideshow/mask_load.h"
+#include "slideshow/placement.h"
 
 namespace lf {
 
-bool IsVideoExtension(std::string_view ext) {
-  std::string upper(ext);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper == ".AVI" || upper == ".MPEG" || upper == ".MPG";
-}
-
-std::vector<uint8_t> ReadImageItem(ByteSource& program, const Payload& payload, size_t index) {
-  const ItemLocation at = payload.ImageLocation(index);
+std::vector<uint8_t> ReadStoredItem(ByteSource& program, const ItemLocation& at) {
   if (at.uncompressed_size < 0 || at.uncompressed_size > kMaxUncompressedSize) {
     throw ExtractError("refused: an uncompressed size of " + std::to_string(at.uncompressed_size) +
                        " bytes is outside 0 to 1 GiB");
@@ -33,6 +30,21 @@ std::vector<uint8_t> ReadImageItem(ByteSource& program, const Payload& payload, 
   return bytes;
 }
 
+Bitmap32 ReadMask(ByteSource& program, const Payload& payload, int32_t mask_index, const DecodeLimits& limits) {
+  if (mask_index < 0 || static_cast<size_t>(mask_index) >= payload.masks.size()) return Bitmap32();
+  const auto index = static_cast<size_t>(mask_index);
+  const uint8_t format = payload.masks[index].mask_format;
+  try {
+    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.MaskLocation(index));
+    DecodeOptions options;
+    options.limits = limits;
+    const std::string ext = std::filesystem::path(MaskFileName(format)).extension().string();
+    return MaskFromPicture(DecodePicture(bytes, ext, options), format);
+  } catch (const std::exception&) {
+    return Bitmap32();
+  }
+}
+
 std::shared_ptr<const PreparedPicture> PrepareItem(ByteSource& program, const Payload& payload, size_t index,
                                                    const PrepareSettings& settings) {
   const MediaItem& item = payload.images.at(index);
@@ -41,19 +53,29 @@ std::shared_ptr<const PreparedPicture> PrepareItem(ByteSource& program, const Pa
   if (PictureFormatFromExtension(item.ext) == PictureFormat::kUnknown) {
     throw DecodeError("unsupported picture format");
   }
-  const int32_t size_mode = item.item_size_mode == -1 ? settings.stretch : item.item_size_mode;
+  const int32_t mode = EffectiveSizeMode(item.item_size_mode, settings.stretch);
   DecodeOptions options;
   options.limits = settings.limits;
-  if (!settings.full_size) SetDecodeHint(options, size_mode, settings.frame_width, settings.frame_height);
+  if (!settings.full_size) SetDecodeHint(options, mode, settings.frame_width, settings.frame_height);
 
-  Picture picture;
+  CachedPicture whole;
   {
-    const std::vector<uint8_t> bytes = ReadImageItem(program, payload, index);
-    picture = DecodePicture(bytes, item.ext, options);
+    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.ImageLocation(index));
+    whole = CachePicture(DecodePicture(bytes, item.ext, options));
   }
-  if (settings.full_size) return std::make_shared<const PreparedPicture>(FullSizePicture(std::move(picture)));
-  return std::make_shared<const PreparedPicture>(
-      PreparePicture(std::move(picture), size_mode, settings.frame_width, settings.frame_height));
+  auto prepared = std::make_shared<PreparedPicture>();
+  if (settings.full_size) {
+    prepared->picture = std::move(whole);
+  } else {
+    prepared->picture = FitToPlacement(whole, mode, settings.frame_width, settings.frame_height);
+  }
+  if (item.mask_index >= 0) {
+    Bitmap32 mask = ReadMask(program, payload, item.mask_index, settings.limits);
+    prepared->mask = settings.full_size ? std::move(mask)
+                                        : FitMaskToPlacement(mask, prepared->picture, mode, settings.frame_width,
+                                                             settings.frame_height);
+  }
+  return prepared;
 }
 
 }  // namespace lf

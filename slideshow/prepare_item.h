@@ -2,11 +2,10 @@
 // Making one item of the image table ready to show: its stored bytes
 // inflated straight from the program file into memory (no temporary file),
 // decoded at no more than the size its placement needs, and prepared for
-// frames of the run's size.
+// frames of the run's size, with its mask.
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "codec/picture.h"
@@ -25,16 +24,18 @@ struct PrepareSettings {
   DecodeLimits limits;
 };
 
-// ".AVI", ".MPEG" or ".MPG" in any letter case: a video clip, not a picture.
-bool IsVideoExtension(std::string_view ext);
+// The inflated bytes of the stored item at `where`. Throws ExtractError for
+// an item that does not lie in the file, a damaged stream or a refused size,
+// and SourceError when the file cannot be read.
+std::vector<uint8_t> ReadStoredItem(ByteSource& program, const ItemLocation& where);
 
-// The inflated bytes of image item `index`. Throws ExtractError for an item
-// that does not lie in the file, a damaged stream or a refused size, and
-// SourceError when the file cannot be read.
-std::vector<uint8_t> ReadImageItem(ByteSource& program, const Payload& payload, size_t index);
+// Mask `mask_index` of the payload, read and decoded in memory. Any failure
+// gives an empty mask, which hides the picture.
+Bitmap32 ReadMask(ByteSource& program, const Payload& payload, int32_t mask_index, const DecodeLimits& limits);
 
-// Item `index` read, decoded and prepared. Throws ExtractError, SourceError
-// or DecodeError (also for a video item, which is not a picture).
+// Item `index` read, decoded and prepared, with its mask. Throws
+// ExtractError, SourceError or DecodeError (also for a video item, which is
+// not a picture).
 std::shared_ptr<const PreparedPicture> PrepareItem(ByteSource& program, const Payload& payload, size_t index,
                                                    const PrepareSettings& settings);
 

@@ -1,123 +1,89 @@
 #include "slideshow/prepared_picture.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "gfx/resample.h"
+#include "slideshow/linear_scale.h"
+#include "slideshow/placement.h"
 
 namespace lf {
 
 namespace {
 
-// Nearest integer of a non-negative quotient, halves to even.
-int32_t RoundedQuotient(int64_t num, int64_t den) {
-  const int64_t q = num / den, r = num % den;
-  const int64_t twice = 2 * r;
-  return static_cast<int32_t>(twice > den || (twice == den && (q & 1) != 0) ? q + 1 : q);
+// x / 255 rounded, exact for 0 <= x <= 255 · 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+int64_t PixelBytes(const Bitmap32& b) {
+  return static_cast<int64_t>(b.width()) * b.height() * static_cast<int64_t>(sizeof(Color32));
 }
 
-// The size of the fitted rectangle of FitRect: the largest with the
-// picture's aspect ratio inside the frame.
-void FittedSize(int32_t dw, int32_t dh, int32_t sw, int32_t sh, int32_t& w, int32_t& h) {
-  w = dw;
-  h = dh;
-  if (int64_t{sw} * dh >= int64_t{dw} * sh) {
-    h = RoundedQuotient(int64_t{sh} * dw, sw);
+// The part of `source` stretched over a rectangle of `placed` size that
+// lies in `part` of it.
+Bitmap32 StretchPart(const Bitmap32& source, int32_t placed_width, int32_t placed_height, Rect part) {
+  Bitmap32 out(part.width(), part.height());
+  if (out.empty() || source.empty()) return out;
+  if (source.width() == placed_width && source.height() == placed_height) {
+    out.CopyRect(source, part, 0, 0);
   } else {
-    w = RoundedQuotient(int64_t{sw} * dh, sh);
+    const Rect onto{-part.left, -part.top, placed_width - part.left, placed_height - part.top};
+    ResampleLinear(out, onto, source, source.bounds());
   }
-}
-
-// The picture's pixels drawn over black: transparent parts black, all opaque.
-void FlattenInPlace(Picture& picture) {
-  if (picture.alpha == PictureAlpha::kTransparency) {
-    Bitmap32 flat(picture.bitmap.width(), picture.bitmap.height());
-    DrawPicture(picture, flat, 0, 0);
-    picture.bitmap = std::move(flat);
-  }
-  picture.bitmap.SetAlphaOpaque();
-  picture.alpha = PictureAlpha::kOpaque;
+  return out;
 }
 
 }  // namespace
 
-PlacementPlan PlanPlacement(int32_t size_mode, int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
-  PlacementPlan plan;
-  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return plan;
-  int32_t w = sw, h = sh;
-  switch (size_mode) {
-    case 1:  // stretched over the frame
-      w = dw;
-      h = dh;
-      break;
-    case 0:  // fitted, centred by halves: an odd size loses a pixel
-      if (int64_t{dw} * sh > int64_t{dh} * sw) {
-        w = static_cast<int32_t>(int64_t{sw} * dh / sh) / 2 * 2;
-        h = dh;
-      } else {
-        w = dw;
-        h = static_cast<int32_t>(int64_t{sh} * dw / sw) / 2 * 2;
-      }
-      break;
-    case 2:  // own size, centred: what lies beyond the frame is cut off
-      break;
-    default:  // own size at a random spot, fitted when larger than the frame
-      if (sw > dw || sh > dh) FittedSize(dw, dh, sw, sh, w, h);
-      break;
-  }
-  plan.placed_width = w;
-  plan.placed_height = h;
-  plan.scaled = w != sw || h != sh;
-  plan.visible = Rect{0, 0, w, h};
-  if (size_mode == 2) {
-    const int32_t left = (dw - sw) / 2, top = (dh - sh) / 2;
-    plan.visible = Rect{std::max(0, -left), std::max(0, -top), std::min(sw, dw - left), std::min(sh, dh - top)};
-  }
-  return plan;
+int64_t PreparedPicture::bytes() const {
+  return PixelBytes(picture.pixels) + (mask ? PixelBytes(*mask) : 0);
 }
 
 void SetDecodeHint(DecodeOptions& options, int32_t size_mode, int32_t frame_width, int32_t frame_height) {
   // Fitted and stretched pictures never need more than the frame in either
   // direction; an unscaled one needs its own pixels.
-  const bool may_reduce = size_mode != 2;
+  const bool may_reduce = size_mode != static_cast<int32_t>(SizeMode::kCentre);
   options.target_width = may_reduce ? frame_width : 0;
   options.target_height = may_reduce ? frame_height : 0;
 }
 
-PreparedPicture PreparePicture(Picture picture, int32_t size_mode, int32_t frame_width,
-                               int32_t frame_height) {
-  PreparedPicture out;
+Rect VisiblePart(int32_t size_mode, int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  // Before its random move, a picture of mode 3 already lies inside the
+  // frame; where it moves to, it stays inside.
+  const Rect placed = UnspottedPlacement(size_mode, dw, dh, sw, sh);
+  const Rect seen = Intersect(placed, Rect{0, 0, dw, dh});
+  if (seen.empty()) return Rect{};
+  return Rect{seen.left - placed.left, seen.top - placed.top, seen.right - placed.left, seen.bottom - placed.top};
+}
+
+CachedPicture FitToPlacement(const CachedPicture& picture, int32_t size_mode, int32_t dw, int32_t dh) {
+  CachedPicture out;
   out.width = picture.width;
   out.height = picture.height;
-  out.plan = PlanPlacement(size_mode, frame_width, frame_height, picture.width, picture.height);
-  const Rect visible = out.plan.visible;
-  if (visible.empty()) return out;
-
-  FlattenInPlace(picture);
-  const Bitmap32& src = picture.bitmap;
-
-  out.pixels.SetSize(visible.width(), visible.height());
-  if (src.width() == out.plan.placed_width && src.height() == out.plan.placed_height) {
-    out.pixels.CopyRect(src, visible, 0, 0);
-  } else {
-    // The whole picture laid over the placement rectangle, of which only the
-    // visible part is computed.
-    const Rect onto{-visible.left, -visible.top, out.plan.placed_width - visible.left,
-                    out.plan.placed_height - visible.top};
-    ResampleLinear(out.pixels, onto, src, src.bounds());
-  }
+  const Rect placed = UnspottedPlacement(size_mode, dw, dh, picture.width, picture.height);
+  out.part = VisiblePart(size_mode, dw, dh, picture.width, picture.height);
+  out.pixels = StretchPart(picture.pixels, placed.width(), placed.height(), out.part);
   return out;
 }
 
-PreparedPicture FullSizePicture(Picture picture) {
-  PreparedPicture out;
-  out.width = picture.width;
-  out.height = picture.height;
-  FlattenInPlace(picture);
-  out.pixels = std::move(picture.bitmap);
-  out.plan.placed_width = out.pixels.width();
-  out.plan.placed_height = out.pixels.height();
-  out.plan.visible = out.pixels.bounds();
+Bitmap32 FitMaskToPlacement(const Bitmap32& mask, const CachedPicture& fitted, int32_t size_mode, int32_t dw,
+                            int32_t dh) {
+  const Rect part = fitted.part;
+  if (mask.empty() || part.empty()) return Bitmap32();
+  // The weights BlendPicture takes from a mask (blue seen over black),
+  // stretched by the same rows it uses, so that the blend through the
+  // fitted mask matches the blend through the whole one.
+  Plane8 weights(mask.width(), mask.height());
+  for (int32_t y = 0; y < mask.height(); ++y) {
+    const Color32* __restrict in = mask.row(y);
+    uint8_t* __restrict out = weights.row(y);
+    for (int32_t x = 0; x < mask.width(); ++x) out[x] = static_cast<uint8_t>(Div255(BlueOf(in[x]) * AlphaOf(in[x])));
+  }
+  const Rect placed = UnspottedPlacement(size_mode, dw, dh, fitted.width, fitted.height);
+  Plane8 seen(part.width(), part.height());
+  StretchLinear(seen, Rect{-part.left, -part.top, placed.width() - part.left, placed.height() - part.top}, weights);
+  Bitmap32 out(part.width(), part.height());
+  for (int32_t y = 0; y < out.height(); ++y) {
+    const uint8_t* __restrict in = seen.row(y);
+    Color32* __restrict row = out.row(y);
+    for (int32_t x = 0; x < out.width(); ++x) row[x] = Argb(255, in[x], in[x], in[x]);
+  }
   return out;
 }
 

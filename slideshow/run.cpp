@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "payload/byte_source.h"
-#include "slideshow/load_image.h"
+#include "slideshow/caption_text.h"
+#include "slideshow/compose_item.h"
 #include "trans/catalogue.h"
 #include "trans/speed_table.h"
 
@@ -23,6 +24,10 @@ Slideshow::Slideshow(SlideshowHost& host, const SlideshowSetup& setup, GuiThread
   if (setup_.payload == nullptr || setup_.background == nullptr || setup_.main_display == nullptr) {
     throw std::invalid_argument("a slideshow needs a payload, a background and a display");
   }
+  if (setup_.text == nullptr) {
+    own_text_ = std::make_unique<RendererCaptionText>();
+    setup_.text = own_text_.get();
+  }
   preparer_ = std::make_unique<Preparer>(
       cache_, [this](int32_t index) { return PrepareOne(index); }, setup_.preparation);
   engine_ = std::make_unique<TransitionEngine>(gui, clock, random);
@@ -34,7 +39,7 @@ Slideshow::~Slideshow() {
   preparer_.reset();
 }
 
-std::string& Slideshow::effect_string() { return setup_.payload->extra[ExtraString::kEffect]; }
+std::string& Slideshow::effect_text() { return setup_.payload->extra[ExtraString::kEffect]; }
 const std::string& Slideshow::effect_string() const { return setup_.payload->extra[ExtraString::kEffect]; }
 
 int32_t Slideshow::ItemCount() const { return scheduler_.item_count(); }
@@ -57,13 +62,13 @@ std::shared_ptr<const PreparedPicture> Slideshow::PrepareOne(int32_t index) {
 
 void Slideshow::Start() {
   PayloadHeader& header = setup_.payload->header;
-  scheduler_.ChooseFirst(effect_string());
+  scheduler_.ChooseFirst(effect_text());
   const bool desktop_start = header.desktop_start;
   if (desktop_start) skip_transition_ = true;
   LoadImage(scheduler_.current_image(), desktop_start);
   // From the desktop, the first tick shows the item the desktop frame was
   // made for.
-  if (!desktop_start) scheduler_.ChooseNextCounter(effect_string());
+  if (!desktop_start) scheduler_.ChooseNextCounter(effect_text());
   if (scheduler_.current_image() >= 0 && ItemCount() > 0) preparer_->Request(scheduler_.current_image());
 
   if (ItemCount() == 0 || video_playing_) {
@@ -82,7 +87,7 @@ void Slideshow::TimerTimer() {
   }
   host_.EnableTimer(false);
   LoadImage(scheduler_.current_image(), false);
-  scheduler_.ChooseNextCounter(effect_string());
+  scheduler_.ChooseNextCounter(effect_text());
   if (ItemCount() > 0) preparer_->Request(scheduler_.current_image());
   host_.SetTimerInterval(DisplayInterval(setup_.payload->header.seconds, setup_.payload->images, shown_index_));
   if (TimerStaysOn(ItemCount(), video_playing_, engine_->transition_running())) host_.EnableTimer(true);
@@ -95,29 +100,35 @@ void Slideshow::RestartTimer() {
 }
 
 void Slideshow::RefreshBackground() {
-  // Per-item backgrounds arrive with the drawing of gradients.
+  PayloadHeader& header = setup_.payload->header;
+  ChooseRandomBackground(header, random_);
+  *setup_.background = BuildBackground(setup_.frame_width, setup_.frame_height, header, setup_.background_picture);
 }
 
 void Slideshow::LoadImage(int32_t index, bool from_desktop) {
   const Payload& payload = *setup_.payload;
   if (payload.header.background_per_item) RefreshBackground();
-  Bitmap32 frame(setup_.frame_width, setup_.frame_height);
-  frame.CopyRect(*setup_.background, setup_.background->bounds(), 0, 0);
 
   // One guard for the whole load: a picture that fails is dropped silently
   // and the screen keeps what it shows.
   try {
-    if (from_desktop) host_.CaptureDesktop(frame);
+    Bitmap32 frame;
+    PresentTarget* target = setup_.main_display;
+    if (from_desktop) {
+      frame = *setup_.background;
+      host_.CaptureDesktop(frame);
+    }
     if (index < 0 || static_cast<size_t>(index) >= payload.images.size()) throw std::out_of_range("no such item");
     const MediaItem& item = payload.images[static_cast<size_t>(index)];
     // Video clips are played by the media player, which is not part of
     // this program yet: they fail like a picture that cannot be decoded.
     if (IsVideoExtension(item.ext)) throw DecodeError("video clips are not played");
 
-    PresentTarget* target = setup_.main_display;
     if (!from_desktop) {
-      const std::shared_ptr<const PreparedPicture> picture = preparer_->Take(index);
-      ComposeItem(frame, item, *picture, payload.header.stretch, random_);
+      const std::shared_ptr<const PreparedPicture> prepared = preparer_->Take(index);
+      const Bitmap32* mask = prepared->mask ? &*prepared->mask : nullptr;
+      frame = ComposeFrame(*setup_.background, prepared->picture, item, payload.header.stretch, mask,
+                           TextExtent{setup_.frame_width, setup_.frame_height}, *setup_.text, random_);
       caption_index_ = index;
       shown_index_ = index;
       main_monitor_next_ = setup_.second_display != nullptr ? !main_monitor_next_ : true;
@@ -131,7 +142,7 @@ void Slideshow::LoadImage(int32_t index, bool from_desktop) {
       if (setup_.second_display != nullptr) setup_.second_display->Present(frame, info);
     } else {
       const int32_t steps = SpeedTableSteps(setup_.frame_width, payload.header.effect_speed);
-      const int32_t effect = RandomEffect(effect_string(), random_);
+      const int32_t effect = RandomEffect(effect_text(), random_);
       engine_->StartTransition(*target, frame, effect, kSlideshowFrameDelay, steps, false,
                                [this](const TTransThread&) { RestartTimer(); });
       // Every effect but 0 has a worker, whose end RestartTimer handles.

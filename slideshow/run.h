@@ -23,6 +23,7 @@
 #include "platform/gui_thread.h"
 #include "platform/present_target.h"
 #include "platform/random.h"
+#include "slideshow/caption.h"
 #include "slideshow/image_cache.h"
 #include "slideshow/prepare_item.h"
 #include "slideshow/preparer.h"
@@ -58,8 +59,11 @@ struct SlideshowSetup {
   // background colours and style (per-item backgrounds) and DesktopStart.
   Payload* payload = nullptr;
   // BackgroundBitmap at the frame's size, and the background picture if any.
+  // With a new background for every item, the slideshow redraws it.
   Bitmap32* background = nullptr;
   const Picture* background_picture = nullptr;
+  // Caption text; the platform's text renderer when null.
+  CaptionTextEngine* text = nullptr;
   // The main window's client size: every frame has this size.
   int32_t frame_width = 0;
   int32_t frame_height = 0;
@@ -123,13 +127,14 @@ class Slideshow {
   uint64_t transitions_ended() const { return transitions_ended_; }
 
  private:
-  std::string& effect_string();
+  std::string& effect_text();
   void RefreshBackground();
   std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index);
   int32_t ItemCount() const;
 
   SlideshowHost& host_;
   SlideshowSetup setup_;
+  std::unique_ptr<CaptionTextEngine> own_text_;
   Random& random_;
   Scheduler scheduler_;
   ImageCache cache_;

@@ -1,12 +1,18 @@
 #include "slideshow/run_offscreen.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
 #include <stdexcept>
 
 #include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
+#include "payload/byte_source.h"
 #include "platform/random.h"
+#include "slideshow/compose_item.h"
+#include "slideshow/prepare_item.h"
 #include "slideshow/run.h"
 
 namespace lf {
@@ -48,9 +54,23 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
                               const OffscreenSink& sink) {
   if (!std::is_sorted(sample_ms.begin(), sample_ms.end())) throw std::invalid_argument("sample times out of order");
   Payload payload = ReadPayloadFile(options.saver);
+  Random random(options.seed);
 
-  Bitmap32 background(options.width, options.height);
-  background.Fill(FromGdiColor(payload.header.back_color1 < 0 ? 0 : payload.header.back_color1));
+  // The run's background as the player's start builds it: the random
+  // choices first, then the gradient with the background picture over it.
+  ChooseRandomBackground(payload.header, random);
+  std::optional<Picture> background_picture;
+  if (payload.HasBackground()) {
+    try {
+      FileSource program(options.saver);
+      const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.BackgroundLocation());
+      background_picture = DecodePicture(bytes, payload.header.background_ext);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("the background picture cannot be loaded: ") + e.what());
+    }
+  }
+  Bitmap32 background = BuildBackground(options.width, options.height, payload.header,
+                                        background_picture ? &*background_picture : nullptr);
   Bitmap32 desktop(options.width, options.height);
   desktop.Fill(kBlack32);
   desktop.CopyRect(options.desktop, options.desktop.bounds(), 0, 0);
@@ -60,7 +80,6 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   // threads' timing, so every run is the same.
   HeadlessGuiThread gui(HeadlessGuiThread::Handover::kQueued);
   FakeClock clock(0);
-  Random random(options.seed);
   VirtualHost host(clock, desktop);
   HeadlessTarget screen(options.width, options.height);
 
@@ -76,6 +95,7 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   setup.program = options.saver;
   setup.payload = &payload;
   setup.background = &background;
+  setup.background_picture = background_picture ? &*background_picture : nullptr;
   setup.frame_width = options.width;
   setup.frame_height = options.height;
   setup.main_display = &screen;

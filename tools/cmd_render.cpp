@@ -23,6 +23,7 @@
 #include "tools/commands.h"
 #include "tools/png_read.h"
 #include "tools/png_write.h"
+#include "tools/render_item.h"
 #include "tools/test_pictures.h"
 #include "trans/catalogue.h"
 #include "trans/engine.h"
@@ -35,6 +36,7 @@ constexpr char kUsage[] =
     "usage: lumaframer render --effect N [options]\n"
     "       lumaframer render --saver FILE.scr [options]\n"
     "       lumaframer render --list\n"
+    "       lumaframer render SAVER --item N --out FILE.png  (one item's frame; add --help for more)\n"
     "\n"
     "Plays transition effect N (1..116; 0 shows the new picture at once, any\n"
     "other number a random effect) off screen and writes its frames.\n"
@@ -291,6 +293,7 @@ void ListEffects() {
 }  // namespace
 
 int RunRender(const Args& args) {
+  if (WantsRenderItem(args)) return RunRenderItem(args);
   RenderOptions o;
   try {
     o = ParseOptions(args);

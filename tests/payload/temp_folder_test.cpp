@@ -34,7 +34,9 @@ TEST(TempFolder, EachRunGetsItsOwnFolderRemovedWithItsFiles) {
 
 TEST(TempFolder, DefaultsToTheUsersTemporaryFolder) {
   TempFolder run;
-  EXPECT_TRUE(fs::equivalent(run.path().parent_path(), fs::temp_directory_path()));
+  // Compared as names: Wine gives no stable file identity to compare folders by.
+  const auto folder = [](const fs::path& p) { return (p / "").lexically_normal(); };
+  EXPECT_EQ(folder(run.path().parent_path()), folder(fs::temp_directory_path()));
   EXPECT_TRUE(fs::is_directory(run.path()));
   EXPECT_NE(run.path().filename().string().find("lumaframer-"), std::string::npos);
 }

@@ -12,9 +12,9 @@ namespace {
 // A prepared picture of side × side pixels (4 bytes each).
 std::shared_ptr<const PreparedPicture> Square(int32_t side, Color32 color = 0xFF102030) {
   auto p = std::make_shared<PreparedPicture>();
-  p->width = p->height = side;
-  p->pixels.SetSize(side, side);
-  p->pixels.Fill(color);
+  p->picture.width = p->picture.height = side;
+  p->picture.pixels.SetSize(side, side);
+  p->picture.pixels.Fill(color);
   return p;
 }
 
@@ -75,7 +75,7 @@ TEST(ImageCache, APictureInUseOutlivesItsEviction) {
   cache.Insert(1, Square(5));
   EXPECT_FALSE(cache.Contains(0));
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(held->pixels.GetPixel(4, 4), 0xFFABCDEFu);
+  EXPECT_EQ(held->picture.pixels.GetPixel(4, 4), 0xFFABCDEFu);
 }
 
 }  // namespace

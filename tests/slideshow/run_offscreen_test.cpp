@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "payload/payload_fixture.h"
 #include "slideshow/show_fixture.h"
 #include "support/test_files.h"
 
@@ -34,7 +33,7 @@ TEST(PlayOffscreen, ShowsEachItemForItsTimeOnTheVirtualClock) {
   auto spec = test::PlainSpec({{kRed, 32, 24}, {kGreen, 32, 24}, {kBlue, 32, 24}});
   spec.header.seconds = 1;
   OffscreenOptions o;
-  o.saver = test::WriteSaver(dir.path(), spec);
+  o.saver = test::WritePlainSaver(dir.path(), spec);
   o.width = 32;
   o.height = 24;
   OffscreenReport report;
@@ -55,7 +54,7 @@ TEST(PlayOffscreen, PlaysTheSameEveryTime) {
   spec.header.stretch = 3;
   spec.extra[ExtraString::kEffect] = "\x01\x05\x09\x0e";
   OffscreenOptions o;
-  o.saver = test::WriteSaver(dir.path(), spec);
+  o.saver = test::WritePlainSaver(dir.path(), spec);
   o.width = 48;
   o.height = 36;
   std::vector<uint32_t> times;

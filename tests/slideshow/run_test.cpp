@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "codec/fixtures.h"
 #include "slideshow/show_fixture.h"
 
 namespace lf {
@@ -245,6 +246,56 @@ TEST(Slideshow, BackgroundPreparationShowsWhatPreparingOnTheTickShows) {
     }
   }
   EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// A mask dark on the left and light on the right, over a stretched picture
+// and over a centred one larger than the frame (kept cut to what the frame
+// shows): the background stays on the left, the picture shows on the right.
+TEST(Slideshow, ItemsAreSeenThroughTheirMasksInEverySizeMode) {
+  std::vector<TestItem> items = {{kRed, 8, 8}, {kGreen, 300, 200}};
+  // One mask pixel to each pixel of the larger picture: it is black up to
+  // the frame's 32nd column, white from there.
+  items[0].size_mode = 1;
+  items[1].size_mode = 2;
+  auto spec = PlainSpec(items);
+  Bitmap32 mask(300, 1);
+  mask.FillRect(Rect{0, 0, 150, 1}, kBlack32);
+  mask.FillRect(Rect{150, 0, 300, 1}, kWhite32);
+  PayloadSpec::Mask m;
+  m.record.mask_format = 0;
+  m.data = ItemData::FromBytes(test::WriteBmp(mask, test::BmpSpec(24)));
+  spec.masks.push_back(m);
+  for (auto& item : spec.images) item.record.mask_index = 0;
+  ShowRig rig(spec);
+  rig.Start();
+  for (Color32 shown : {kRed, kGreen}) {
+    const Bitmap32& p = rig.main().picture();
+    EXPECT_EQ(p.GetPixel(1, 24), kBlack32) << std::hex << shown;
+    EXPECT_EQ(p.GetPixel(62, 24), shown) << std::hex << shown;
+    rig.Tick();
+  }
+  EXPECT_EQ(rig.show().failed_loads(), 0u);
+}
+
+TEST(Slideshow, ANewBackgroundForEveryItem) {
+  auto items = Colors({kRed, kGreen, kBlue});
+  for (auto& item : items) item.width = item.height = 8, item.size_mode = 2;
+  auto spec = PlainSpec(items);
+  spec.header.background_per_item = true;
+  spec.header.random_colors = true;
+  spec.header.back_color1 = spec.header.back_color2 = 0;
+  ShowRig rig(spec);
+  rig.Start();
+  std::vector<Color32> corners{rig.main().picture().GetPixel(0, 0)};
+  for (int i = 0; i < 3; ++i) {
+    // Every transition seeds the generator from the clock again.
+    rig.clock().Advance(5000);
+    rig.Tick();
+    corners.push_back(rig.main().picture().GetPixel(0, 0));
+  }
+  EXPECT_NE(rig.payload().header.back_color1, 0) << "the drawn colours replace the stored ones";
+  for (size_t i = 1; i < corners.size(); ++i) EXPECT_NE(corners[i], corners[i - 1]) << "showing " << i;
+
 }
 
 }  // namespace

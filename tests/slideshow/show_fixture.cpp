@@ -1,9 +1,16 @@
 #include "slideshow/show_fixture.h"
 
 #include "codec/fixtures.h"
-#include "payload/payload_fixture.h"
 
 namespace lf::test {
+
+std::filesystem::path WritePlainSaver(const std::filesystem::path& folder, const PayloadSpec& spec) {
+  const auto program = folder / "player.exe";
+  WriteFileBytes(program, std::vector<uint8_t>(2000, 0x90));
+  const auto saver = folder / "plain.scr";
+  WritePayload(program, saver, spec);
+  return saver;
+}
 
 std::vector<uint8_t> PlainBmp(int32_t width, int32_t height, Color32 color) {
   Bitmap32 b(width, height);
@@ -33,7 +40,7 @@ PayloadSpec PlainSpec(const std::vector<TestItem>& items) {
 
 ShowRig::ShowRig(const PayloadSpec& spec, const Options& options)
     : main_(options.width, options.height, options.recording) {
-  saver_ = WriteSaver(dir_.path(), spec);
+  saver_ = WritePlainSaver(dir_.path(), spec);
   payload_ = ReadPayloadFile(saver_);
   background_.SetSize(options.width, options.height);
   background_.Fill(0xFF000000);

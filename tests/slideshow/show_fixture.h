@@ -23,6 +23,9 @@ namespace lf::test {
 
 // One picture of a test saver: a BMP of one colour, or other bytes.
 struct TestItem {
+  TestItem() = default;
+  TestItem(Color32 c, int32_t w, int32_t h) : color(c), width(w), height(h) {}
+
   Color32 color = 0xFF000000;
   int32_t width = 16;
   int32_t height = 12;
@@ -31,6 +34,9 @@ struct TestItem {
   int32_t item_seconds = 0;
   int32_t size_mode = -1;
 };
+
+// A screen saver made of a stand-in program file and `spec`.
+std::filesystem::path WritePlainSaver(const std::filesystem::path& folder, const PayloadSpec& spec);
 
 // A 24-bit BMP file of one colour.
 std::vector<uint8_t> PlainBmp(int32_t width, int32_t height, Color32 color);

@@ -1,0 +1,85 @@
+#pragma once
+// Where the user's settings live: a key (a path of names below the current
+// user's settings root) holding named values. The registry on Windows, a file
+// in the user's configuration folder elsewhere, memory in tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lf {
+
+// A stored value in its registry form: a 32-bit number (REG_DWORD), a string
+// (REG_SZ), or something else that no setting can be read from.
+struct StoredValue {
+  enum class Type { kDword, kString, kOther };
+  Type type = Type::kOther;
+  uint32_t dword = 0;
+  std::string text;
+
+  static StoredValue Dword(uint32_t v) { return {Type::kDword, v, {}}; }
+  static StoredValue String(std::string s) { return {Type::kString, 0, std::move(s)}; }
+  static StoredValue Other() { return {Type::kOther, 0, {}}; }
+  friend bool operator==(const StoredValue&, const StoredValue&) = default;
+};
+
+using StoredValues = std::map<std::string, StoredValue>;
+using NamedValues = std::vector<std::pair<std::string, StoredValue>>;
+
+// A store that cannot be read or written as asked.
+class SettingsStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The values of `key`, or nothing when the key does not exist (the key is
+  // never created by reading).
+  virtual std::optional<StoredValues> ReadKey(const std::string& key) = 0;
+  // Creates `key` if needed and writes the values into it, replacing values
+  // of the same names. Throws SettingsStoreError when that fails.
+  virtual void WriteKey(const std::string& key, const NamedValues& values) = 0;
+};
+
+class MemorySettingsStore final : public SettingsStore {
+ public:
+  std::optional<StoredValues> ReadKey(const std::string& key) override;
+  void WriteKey(const std::string& key, const NamedValues& values) override;
+
+  std::map<std::string, StoredValues>& keys() { return keys_; }
+
+ private:
+  std::map<std::string, StoredValues> keys_;
+};
+
+// Keys and values in one text file, replaced as a whole on every write so that
+// an interrupted write leaves the previous file.
+class FileSettingsStore final : public SettingsStore {
+ public:
+  explicit FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+  std::optional<StoredValues> ReadKey(const std::string& key) override;
+  void WriteKey(const std::string& key, const NamedValues& values) override;
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  // Every key of the file; throws SettingsStoreError for a damaged file.
+  std::map<std::string, StoredValues> Load() const;
+
+  std::filesystem::path file_;
+};
+
+// The settings file of this user off Windows: settings.ini in the
+// "lumaframer" folder of the user's configuration folder.
+std::filesystem::path DefaultSettingsFile();
+
+}  // namespace lf

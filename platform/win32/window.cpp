@@ -1,0 +1,98 @@
+#include "platform/win32/window.h"
+
+#include <system_error>
+
+namespace lf::win32 {
+namespace {
+
+void RegisterWindowClass(WNDPROC procedure) {
+  static const bool registered = [procedure] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIcon(GetModuleHandleA(nullptr), MAKEINTRESOURCE(1));
+    wc.lpszClassName = kWindowClassName;
+    return RegisterClassExA(&wc) != 0;
+  }();
+  if (!registered) throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "RegisterClassEx");
+}
+
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+template <typename Fn>
+Fn User32Function(const char* name) {
+  // Newer than the oldest systems the player starts on, so looked up at run time.
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+}  // namespace
+
+Window::~Window() { Destroy(); }
+
+void Window::Create(DWORD ex_style, const std::string& title, DWORD style, int x, int y, int width, int height,
+                    HWND parent_or_owner, HMENU id_or_menu) {
+  RegisterWindowClass(&Window::Procedure);
+  const HWND created = CreateWindowExA(ex_style, kWindowClassName, title.c_str(), style, x, y, width, height,
+                                       parent_or_owner, id_or_menu, GetModuleHandleA(nullptr), this);
+  if (created == nullptr) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+  }
+}
+
+void Window::Destroy() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self == nullptr && message == WM_NCCREATE) {
+    self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    const LRESULT result = self->HandleMessage(message, wparam, lparam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    self->OnDestroyed();
+    return result;
+  }
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+UINT WindowDpi(HWND hwnd) {
+  static const auto dpi_for_window = User32Function<DpiForWindowFn>("GetDpiForWindow");
+  if (dpi_for_window != nullptr && hwnd != nullptr) {
+    if (const UINT dpi = dpi_for_window(hwnd); dpi != 0) return dpi;
+  }
+  const HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+int Scale(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), 96); }
+
+SIZE WindowSizeForClient(HWND hwnd, int client_width, int client_height) {
+  static const auto adjust_for_dpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+  RECT r{0, 0, client_width, client_height};
+  const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+  if (adjust_for_dpi != nullptr) {
+    adjust_for_dpi(&r, style, FALSE, ex_style, WindowDpi(hwnd));
+  } else {
+    AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  }
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace lf::win32

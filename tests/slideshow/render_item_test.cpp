@@ -1,0 +1,88 @@
+// `lumaframer render SAVER --item N` end to end: the built command composes
+// an item into a PNG file, and refuses what it cannot show.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "codec/fixtures.h"
+#include "payload/writer.h"
+#include "support/test_files.h"
+#include "tools/png_read.h"
+
+namespace lf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Strings are built piece by piece: GCC 12 misreports long chains of +.
+std::string Quoted(fs::path p) {
+  p.make_preferred();
+  std::string q = "\"";
+  q += p.string();
+  q += '"';
+  return q;
+}
+
+int RunCommand(const std::string& args, const fs::path& log) {
+  std::string line = Quoted(LF_LUMAFRAMER_EXE);
+  line += " render ";
+  line += args;
+  line += " >";
+  line += Quoted(log);
+  line += " 2>&1";
+#ifdef _WIN32
+  line = "\"" + line + "\"";
+  return std::system(line.c_str());
+#else
+  const int rc = std::system(line.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+}
+
+TEST(RenderItemCommand, WritesTheItemsFrameOrExplainsWhyNot) {
+  test::ScratchDir dir;
+  PayloadSpec spec;
+  spec.header.back_color1 = spec.header.back_color2 = 0x000080;
+  PayloadSpec::Media item;
+  item.record.ext = ".bmp";
+  item.record.item_size_mode = 2;
+  Bitmap32 picture(10, 6);
+  picture.Fill(kWhite32);
+  item.data = ItemData::FromBytes(test::WriteBmp(picture, test::BmpSpec(24)));
+  spec.images.push_back(item);
+  test::WriteFileBytes(dir / "player.exe", std::vector<uint8_t>(1000, 0x90));
+  WritePayload(dir / "player.exe", dir / "s.scr", spec);
+  auto args = [&](const std::string& options, const char* out) {
+    std::string a = Quoted(dir / "s.scr");
+    a += ' ';
+    a += options;
+    if (out) {
+      a += " --out ";
+      a += Quoted(dir / out);
+    }
+    return a;
+  };
+
+  ASSERT_EQ(RunCommand(args("--item 0 --size 30x20", "f.png"), dir / "log"), 0);
+  const Bitmap32 frame = tools::ReadPng(dir / "f.png");
+  ASSERT_EQ(frame.width(), 30);
+  ASSERT_EQ(frame.height(), 20);
+  EXPECT_EQ(frame.GetPixel(0, 0), Argb(255, 128, 0, 0));
+  EXPECT_EQ(frame.GetPixel(10, 7), kWhite32);  // centred: (10, 7, 20, 13)
+  EXPECT_EQ(frame.GetPixel(20, 7), Argb(255, 128, 0, 0));
+
+  EXPECT_EQ(RunCommand(args("--item 1", "g.png"), dir / "log"), 1);
+  EXPECT_NE(test::ReadFileBytes(dir / "log").size(), 0u);
+  EXPECT_FALSE(fs::exists(dir / "g.png"));
+  EXPECT_EQ(RunCommand(args("--item 0", nullptr), dir / "log"), 2);
+}
+
+}  // namespace
+}  // namespace lf
