@@ -1,5 +1,6 @@
-// `lumaframer render SAVER --item N` end to end: the built command composes
-// an item into a PNG file, and refuses what it cannot show.
+// `lumaframer render SAVER --item N` and `render --saver SAVER` end to end:
+// the built command composes an item into a PNG file, or plays the whole
+// screen saver into pictures, and refuses what it cannot show.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,48 @@ TEST(RenderItemCommand, WritesTheItemsFrameOrExplainsWhyNot) {
   EXPECT_NE(test::ReadFileBytes(dir / "log").size(), 0u);
   EXPECT_FALSE(fs::exists(dir / "g.png"));
   EXPECT_EQ(RunCommand(args("--item 0", nullptr), dir / "log"), 2);
+}
+
+TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
+  test::ScratchDir dir;
+  PayloadSpec spec;
+  spec.header.seconds = 1;
+  for (Color32 c : {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0)}) {
+    PayloadSpec::Media item;
+    item.record.ext = ".bmp";
+    Bitmap32 picture(20, 10);
+    picture.Fill(c);
+    item.data = ItemData::FromBytes(test::WriteBmp(picture, test::BmpSpec(24)));
+    spec.images.push_back(item);
+  }
+  test::WriteFileBytes(dir / "player.exe", std::vector<uint8_t>(1000, 0x90));
+  WritePayload(dir / "player.exe", dir / "s.scr", spec);
+  std::string a = "--saver ";
+  a += Quoted(dir / "s.scr");
+  a += " --size 20x10 --seconds 2 --fps 2 --out ";
+  a += Quoted(dir / "frames");
+  a += " --sheet ";
+  a += Quoted(dir / "sheet.png");
+
+  ASSERT_EQ(RunCommand(a, dir / "log"), 0);
+  // Pictures at 0, 0.5, 1, 1.5 and 2 s; one item a second, in order.
+  const Color32 expected[] = {Argb(255, 255, 0, 0), Argb(255, 255, 0, 0), Argb(255, 0, 255, 0),
+                              Argb(255, 0, 255, 0), Argb(255, 255, 0, 0)};
+  for (int i = 0; i < 5; ++i) {
+    std::string name = "frame_000";
+    name += std::to_string(i);
+    name += ".png";
+    EXPECT_EQ(tools::ReadPng(dir / "frames" / name).GetPixel(10, 5), expected[i]) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "frames" / "frame_0005.png"));
+  EXPECT_TRUE(fs::exists(dir / "sheet.png"));
+
+  std::string missing = "--saver ";
+  missing += Quoted(dir / "none.scr");
+  missing += " --sheet ";
+  missing += Quoted(dir / "x.png");
+  EXPECT_EQ(RunCommand(missing, dir / "log"), 1);
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
 }  // namespace
