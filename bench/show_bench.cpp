@@ -100,16 +100,37 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
   return out;
 }
 
-// A screen saver of `items` copies of one 24-megapixel JPEG, fitted to the
-// screen, in order, without effects unless `effects` names some. Removed
-// when the program ends.
+// A screen saver of `items` copies of one generated 24-megapixel JPEG,
+// fitted to the screen, in order, without effects unless `effects` names
+// some. Made once into a cache folder ($LF_BENCH_CACHE, or lf-show-bench in
+// the temporary folder) and taken from there by later runs.
 class Saver {
  public:
   Saver(int items, const std::string& effects) {
-    dir_ = std::filesystem::temp_directory_path() / ("lf-show-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
+    const char* cache = std::getenv("LF_BENCH_CACHE");
+    const std::filesystem::path dir =
+        cache != nullptr ? std::filesystem::path(cache) : std::filesystem::temp_directory_path() / "lf-show-bench";
+    std::filesystem::create_directories(dir);
+    // Built piece by piece: GCC 12 misreports chains of +.
+    std::string name = "show-";
+    name += std::to_string(items);
+    for (char c : effects) {
+      name += '-';
+      name += std::to_string(static_cast<unsigned char>(c));
+    }
+    name += ".scr";
+    path_ = dir / name;
+    if (!std::filesystem::exists(path_)) Write(items, effects);
+    payload_ = lf::ReadPayloadFile(path_);
+    if (!payload_.images.empty()) jpeg_bytes_ = static_cast<size_t>(payload_.images[0].uncompressed_size);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  lf::Payload payload() const { return payload_; }
+  size_t jpeg_bytes() const { return jpeg_bytes_; }
+
+ private:
+  void Write(int items, const std::string& effects) const {
     const std::vector<uint8_t> jpeg = MakeJpeg();
-    jpeg_bytes_ = jpeg.size();
     const std::vector<uint8_t> stored = Deflate(jpeg);
     lf::PayloadSpec spec;
     spec.header.seconds = 5;
@@ -122,22 +143,14 @@ class Saver {
       m.data = lf::ItemData::Stored(stored, static_cast<int64_t>(jpeg.size()), "photo.jpg");
       spec.images.push_back(std::move(m));
     }
-    const auto program = dir_ / "player.exe";
+    const auto program = path_.parent_path() / "player.exe";
     std::ofstream(program, std::ios::binary) << "MZ stand-in";
-    path_ = dir_ / "bench.scr";
-    lf::WritePayload(program, path_, spec);
-    payload_ = lf::ReadPayloadFile(path_);
+    std::string partial = path_.string();
+    partial += ".partial";
+    lf::WritePayload(program, partial, spec);
+    std::filesystem::rename(partial, path_);
   }
-  ~Saver() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  lf::Payload payload() const { return payload_; }
-  size_t jpeg_bytes() const { return jpeg_bytes_; }
 
- private:
-  std::filesystem::path dir_;
   std::filesystem::path path_;
   lf::Payload payload_;
   size_t jpeg_bytes_ = 0;
