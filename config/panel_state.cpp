@@ -1,12 +1,43 @@
 #include "config/panel_state.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "config/effect_string.h"
 
 namespace lf {
 namespace {
 constexpr size_t Index(CheckBox box) { return static_cast<size_t>(box); }
+
+// The check box that shows each Boolean setting of the settings table.
+constexpr std::pair<PanelControl, CheckBox> kCheckBoxControls[] = {
+    {PanelControl::kCbDesktop, CheckBox::kDesktop},
+    {PanelControl::kCbLoop, CheckBox::kLoop},
+    {PanelControl::kCbMute, CheckBox::kMute},
+    {PanelControl::kCbShuffle, CheckBox::kShuffle},
+    {PanelControl::kCbPlayOneRandom, CheckBox::kPlayOneRandom},
+    {PanelControl::kCbExitMouseMove, CheckBox::kExitMouseMove},
+    {PanelControl::kCbExitMouseButton, CheckBox::kExitMouseButton},
+    {PanelControl::kCbExitKeyboard, CheckBox::kExitKeyboard},
+};
+
+CheckBox CheckBoxOf(PanelControl control) {
+  for (const auto& [c, box] : kCheckBoxControls) {
+    if (c == control) return box;
+  }
+  throw std::logic_error("a Boolean setting without a check box");
+}
+
+// Calls fn(check box, setting) for every Boolean setting, in the table's
+// order (which fills the exit conditions move, button, keyboard).
+template <typename Fn>
+void ForEachCheckBoxSetting(Fn fn) {
+  for (const auto& info : kSettingsTable) {
+    if (info.form == SettingForm::kBoolean) fn(CheckBoxOf(info.control), std::get<bool Settings::*>(info.field));
+  }
+}
+
 }  // namespace
 
 PanelState::PanelState(size_t effect_count) : effects_(effect_count, false) {
@@ -84,8 +115,6 @@ void PanelState::Fill(const Settings& s) {
              : s.display_order == 2 ? OrderChoice::kMixed
                                     : OrderChoice::kSequential);
 
-  SetCheck(CheckBox::kDesktop, s.desktop_start);
-
   CheckSize(s.stretch == 0 ? SizeChoice::kResize : s.stretch == 1 ? SizeChoice::kStretch : SizeChoice::kNone);
   if (s.stretch == 2) CheckPosition(PositionChoice::kCenter);
   if (s.stretch == 3) CheckPosition(PositionChoice::kRandom);
@@ -95,13 +124,7 @@ void PanelState::Fill(const Settings& s) {
   SetEffectSpeed(s.effect_speed);
   effects_ = DecodeEffectString(s.effect, effects_.size());
 
-  SetCheck(CheckBox::kLoop, s.loop);
-  SetCheck(CheckBox::kShuffle, s.shuffle_melody);
-  SetCheck(CheckBox::kMute, s.mute);
-  SetCheck(CheckBox::kPlayOneRandom, s.play_one_random);
-  SetCheck(CheckBox::kExitMouseMove, s.exit_mouse_move);
-  SetCheck(CheckBox::kExitMouseButton, s.exit_mouse_button);
-  SetCheck(CheckBox::kExitKeyboard, s.exit_keyboard);
+  ForEachCheckBoxSetting([&](CheckBox box, bool Settings::*field) { SetCheck(box, s.*field); });
 }
 
 Settings PanelState::ToSettings() const {
@@ -109,16 +132,9 @@ Settings PanelState::ToSettings() const {
   s.seconds = seconds_;
   s.stretch = size_tag_ + (size_tag_ == 2 ? position_tag_ : 0);
   s.display_order = order_tag_;
-  s.desktop_start = checked(CheckBox::kDesktop);
-  s.loop = checked(CheckBox::kLoop);
-  s.mute = checked(CheckBox::kMute);
-  s.shuffle_melody = checked(CheckBox::kShuffle);
   s.effect = EncodeEffectString(effects_);
   s.effect_speed = effect_speed_;
-  s.play_one_random = checked(CheckBox::kPlayOneRandom);
-  s.exit_mouse_move = checked(CheckBox::kExitMouseMove);
-  s.exit_mouse_button = checked(CheckBox::kExitMouseButton);
-  s.exit_keyboard = checked(CheckBox::kExitKeyboard);
+  ForEachCheckBoxSetting([&](CheckBox box, bool Settings::*field) { s.*field = checked(box); });
   return s;
 }
 

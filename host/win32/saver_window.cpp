@@ -201,14 +201,23 @@ void SaverWindow::CreateFullScreen() {
 
   CreateSecondForm();
 
-  // Until the slideshow shows items, the run shows its background.
+  // The playlist starts here, unless muted, once the music arrives.
+  ShowFirstItem();
+  // Later loads never start from the desktop.
+  run_.payload.header.desktop_start = false;
+}
+
+// The first item, the preparation of the next one and the slideshow timer.
+// Until the slideshow shows items, every monitor of the run shows the
+// payload's background and the timer stays off.
+void SaverWindow::ShowFirstItem() {
   frame_.CopyRect(run_.background_bitmap, run_.background_bitmap.bounds(), 0, 0);
+  InvalidateRect(hwnd(), nullptr, FALSE);
   if (second_form_) {
     Bitmap32& second = second_form_->bitmap();
     StretchNearest(second, second.bounds(), run_.background_bitmap, run_.background_bitmap.bounds());
     InvalidateRect(second_form_->hwnd(), nullptr, FALSE);
   }
-  run_.payload.header.desktop_start = false;
 }
 
 void SaverWindow::CreateSecondForm() {
@@ -373,9 +382,13 @@ void SaverWindow::DeactivateScrSaver(const MSG& m) {
   }
   const ExitDecision d = DecideExit(state, fm);
   if (d.open_builder_page) run_.payload.extra[ExtraString::kExitlink] = BuilderPageAddress();
-  // The wallpaper command arrives with the media; until then F2 only keeps the run.
+  if (d.set_wallpaper) SetCurrentImageAsWallpaper();
   FinishScreenSaver(d.end_run, *this);
 }
+
+// F2: the picture on screen becomes the desktop wallpaper. The command
+// arrives with the media; until then F2 only keeps the run going.
+void SaverWindow::SetCurrentImageAsWallpaper() {}
 
 void SaverWindow::Suspend() {
   suspended_ = true;

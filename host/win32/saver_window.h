@@ -85,6 +85,7 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   void FormCreate();
   void CreateFullScreen();
   void CreateSecondForm();
+  void ShowFirstItem();
   void FormShow();
   void FormHide();
   void FormClose();
@@ -93,6 +94,7 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   bool ReadData(bool preview_only);
   void LoadPreviewImage();
   void DeactivateScrSaver(const MSG& m);
+  void SetCurrentImageAsWallpaper();
   void TimerTimer();
   void WatchPreviewParent();
   void LayoutConfigBox();

@@ -449,6 +449,15 @@ class Configuration(PlayerTest):
 
 
 class Preview(PlayerTest):
+    def setUp(self):
+        super().setUp()
+        self.temp_before = temp_entries()
+
+    def tearDown(self):
+        # The probe has waited for the preview's end: what it extracted is gone.
+        self.assertEqual(temp_entries() - self.temp_before, set(), "files left in the temporary folder")
+        super().tearDown()
+
     def test_preview_becomes_a_child_of_the_host_and_ends_with_it(self):
         saver = pack("Preview Child")
         info = probe("preview", wine_path(saver), "MONITOR")
@@ -467,6 +476,17 @@ class Preview(PlayerTest):
                 self.assertEqual(info.get("children"), "0")
                 self.assertEqual(info.get("top_style_child"), "0")
                 self.assertEqual(info.get("ended"), "1")
+
+
+# --- Password change ----------------------------------------------------------
+
+
+class PasswordChange(PlayerTest):
+    def test_password_change_ends_by_itself(self):
+        # Current systems have no password-change routine: nothing to show, and the run ends.
+        s = self.start(pack("Password Change"), "/a", "0")
+        self.assertTrue(s.wait_end())
+        self.assertIsNone(visible_window("Password Change"))
 
 
 # --- Running ------------------------------------------------------------------
@@ -528,7 +548,7 @@ def main():
 
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Configuration, Preview):
+    for case in (FullScreen, Configuration, Preview, PasswordChange):
         for name in loader.getTestCaseNames(case):
             test = case(name)
             if not ARGS.filter or any(f in test.id() for f in ARGS.filter):

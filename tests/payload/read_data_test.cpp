@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
+#include "slideshow/gradient.h"
 #include "payload/payload_fixture.h"
 #include "support/test_files.h"
 
@@ -97,11 +98,10 @@ TEST_F(ReadDataTest, FullRunReadsTablesSettingsAndBackground) {
   EXPECT_EQ(run_.window_color, 0x0000FF);
   EXPECT_EQ(titles_, std::vector<std::string>{"Read Test"});
   EXPECT_EQ(panel_.seconds(), 9);
-  // The horizontal gradient (style 0) from red to blue.
-  ASSERT_EQ(run_.background_bitmap.width(), 64);
-  ASSERT_EQ(run_.background_bitmap.height(), 48);
-  EXPECT_EQ(run_.background_bitmap.GetPixel(0, 0), FromGdiColor(0x0000FF));
-  EXPECT_EQ(run_.background_bitmap.GetPixel(63, 47), FromGdiColor(0xFF0000));
+  // The header's gradient (style 0) from red to blue, at the window's size.
+  Bitmap32 gradient(64, 48);
+  FillGradient(gradient, GradientCodeForStyle(0), 0x0000FF, 0xFF0000, Rect{0, 0, 64, 48});
+  EXPECT_TRUE(run_.background_bitmap == gradient);
   EXPECT_FALSE(run_.background_picture.has_value());
 }
 
