@@ -69,7 +69,9 @@ void Slideshow::Start() {
   // From the desktop, the first tick shows the item the desktop frame was
   // made for.
   if (!desktop_start) scheduler_.ChooseNextCounter(effect_text());
-  if (scheduler_.current_image() >= 0 && ItemCount() > 0) preparer_->Request(scheduler_.current_image());
+  if (preparer_ && scheduler_.current_image() >= 0 && ItemCount() > 0) {
+    preparer_->Request(scheduler_.current_image());
+  }
 
   if (ItemCount() == 0 || video_playing_) {
     host_.EnableTimer(false);
@@ -80,15 +82,21 @@ void Slideshow::Start() {
   header.desktop_start = false;
 }
 
+void Slideshow::Stop() {
+  engine_->Shutdown();
+  preparer_.reset();
+}
+
 void Slideshow::TimerTimer() {
   if (engine_->stop_transition()) {
     host_.FinishScreenSaver();
     return;
   }
+  if (!preparer_) return;
   host_.EnableTimer(false);
   LoadImage(scheduler_.current_image(), false);
   scheduler_.ChooseNextCounter(effect_text());
-  if (ItemCount() > 0) preparer_->Request(scheduler_.current_image());
+  if (preparer_ && ItemCount() > 0) preparer_->Request(scheduler_.current_image());
   host_.SetTimerInterval(DisplayInterval(setup_.payload->header.seconds, setup_.payload->images, shown_index_));
   if (TimerStaysOn(ItemCount(), video_playing_, engine_->transition_running())) host_.EnableTimer(true);
 }
@@ -106,6 +114,7 @@ void Slideshow::RefreshBackground() {
 }
 
 void Slideshow::LoadImage(int32_t index, bool from_desktop) {
+  if (!preparer_) return;
   const Payload& payload = *setup_.payload;
   if (payload.header.background_per_item) RefreshBackground();
 

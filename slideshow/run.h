@@ -94,6 +94,11 @@ class Slideshow {
   // item. DesktopStart is cleared afterwards.
   void Start();
 
+  // For closing: ends a running transition without its final frame and
+  // the preparation worker. Nothing is shown afterwards; the completion of
+  // the ended transition may still arrive. Safe inside that completion.
+  void Stop();
+
   // One slideshow step, when the timer fires.
   void TimerTimer();
   // The transition worker's completion: the timer on again, so the display

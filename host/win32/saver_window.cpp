@@ -56,7 +56,7 @@ LRESULT BitmapWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       RECT r{};
       GetClientRect(hwnd(), &r);
       FillWithColor(dc, r, 0);
-      PaintBitmap(dc, bitmap_, 0, 0);
+      surface_.Paint(dc, ps.rcPaint);
       EndPaint(hwnd(), &ps);
       return 0;
     }
@@ -207,17 +207,44 @@ void SaverWindow::CreateFullScreen() {
   run_.payload.header.desktop_start = false;
 }
 
-// The first item, the preparation of the next one and the slideshow timer.
-// Until the slideshow shows items, every monitor of the run shows the
-// payload's background and the timer stays off.
-void SaverWindow::ShowFirstItem() {
-  frame_.CopyRect(run_.background_bitmap, run_.background_bitmap.bounds(), 0, 0);
-  InvalidateRect(hwnd(), nullptr, FALSE);
-  if (second_form_) {
-    Bitmap32& second = second_form_->bitmap();
-    StretchNearest(second, second.bounds(), run_.background_bitmap, run_.background_bitmap.bounds());
-    InvalidateRect(second_form_->hwnd(), nullptr, FALSE);
+class SaverWindow::ShowHost final : public SlideshowHost {
+ public:
+  explicit ShowHost(SaverWindow& window) : window_(window) {}
+  void SetTimerInterval(uint32_t ms) override {
+    window_.timer_interval_ = ms;
+    // A running timer starts its new interval from now.
+    if (window_.timer_enabled_) SetTimer(window_.hwnd(), kSlideshowTimer, ms == 0 ? 1 : ms, nullptr);
   }
+  void EnableTimer(bool on) override { window_.EnableSlideshowTimer(on); }
+  void FinishScreenSaver() override { lf::FinishScreenSaver(true, static_cast<RunEndActions&>(window_)); }
+  void CaptureDesktop(Bitmap32& frame) override { win32::CaptureDesktop(frame); }
+
+ private:
+  SaverWindow& window_;
+};
+
+// The first item, the preparation of the next one and the slideshow timer.
+// The slideshow presents onto the windows' surfaces, which keep what the
+// windows show and repaint it.
+void SaverWindow::ShowFirstItem() {
+  gui_.emplace();
+  main_surface_.Attach(hwnd());
+  main_surface_.SetSize(frame_.width(), frame_.height());
+  show_host_ = std::make_unique<ShowHost>(*this);
+  SlideshowSetup setup;
+  setup.program = program_;
+  setup.payload = &run_.payload;
+  setup.background = &run_.background_bitmap;
+  setup.background_picture = run_.background_picture ? &*run_.background_picture : nullptr;
+  setup.frame_width = run_.background_bitmap.width();
+  setup.frame_height = run_.background_bitmap.height();
+  setup.main_display = &main_surface_;
+  setup.second_display = second_form_ ? &second_form_->surface() : nullptr;
+  slideshow_ = std::make_unique<Slideshow>(*show_host_, setup, *gui_, DefaultClock(), ProcessRandom());
+  engine_ = &slideshow_->engine();
+  slideshow_->Start();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  if (second_form_) InvalidateRect(second_form_->hwnd(), nullptr, FALSE);
 }
 
 void SaverWindow::CreateSecondForm() {
@@ -235,7 +262,8 @@ void SaverWindow::CreateSecondForm() {
   second_form_ = std::make_unique<BitmapWindow>();
   second_form_->Create(WS_EX_TOOLWINDOW, app_.title(), WS_POPUP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                        app_.window());
-  second_form_->bitmap().SetSize(r.right - r.left, r.bottom - r.top);
+  second_form_->surface().Attach(second_form_->hwnd());
+  second_form_->surface().SetSize(r.right - r.left, r.bottom - r.top);
   ShowWindow(second_form_->hwnd(), SW_SHOWNA);
 }
 
@@ -351,6 +379,11 @@ void SaverWindow::FormClose() {
   }
   if (saver_active_) {
     try {
+      // A transition still running ends without its last frame, and the
+      // preparation of the next item, before the surfaces and the item
+      // table go. The slideshow object itself goes with the window: this
+      // may run inside its transition's completion handler.
+      if (slideshow_) slideshow_->Stop();
       run_.background_bitmap.Clear();
       run_.background_picture.reset();
       run_.payload.images.clear();
@@ -431,7 +464,7 @@ void SaverWindow::TimerTimer() {
     FinishScreenSaver(true, *this);
     return;
   }
-  // The slideshow's step arrives with the scheduler.
+  if (slideshow_) slideshow_->TimerTimer();
 }
 
 // --- Messages ----------------------------------------------------------------
@@ -456,7 +489,11 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       } else if (saver_active_) {
         FillWithColor(dc, client, run_.window_color);
-        PaintBitmap(dc, frame_, 0, 0);
+        if (slideshow_) {
+          main_surface_.Paint(dc, ps.rcPaint);
+        } else {
+          PaintBitmap(dc, frame_, 0, 0);
+        }
       } else {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
       }

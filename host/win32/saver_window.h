@@ -19,7 +19,10 @@
 #include "host/win32/screen_saver.h"
 #include "payload/read_data.h"
 #include "payload/temp_folder.h"
+#include "platform/win32/win32_display_surface.h"
+#include "platform/win32/win32_gui_thread.h"
 #include "platform/win32/window.h"
+#include "slideshow/run.h"
 #include "trans/engine.h"
 
 namespace lf::win32 {
@@ -33,16 +36,17 @@ class Panel final : public Window {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
-// A window that shows one bitmap at its top-left (the second monitor's surface).
+// A window that shows its display surface at its top-left (the second
+// monitor's window).
 class BitmapWindow final : public Window {
  public:
-  Bitmap32& bitmap() { return bitmap_; }
+  DisplaySurface& surface() { return surface_; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  Bitmap32 bitmap_;
+  DisplaySurface surface_;
 };
 
 class SaverWindow final : public Window, public HostForm, private RunEndActions {
@@ -100,6 +104,9 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   void LayoutConfigBox();
 
   void EnableSlideshowTimer(bool on);
+  // What the slideshow asks of the window: its timer, the end of the run,
+  // the desktop.
+  class ShowHost;
   const TempFolder& Temp();
 
   // RunEndActions: what FinishScreenSaver and RestartTimer act on.
@@ -148,6 +155,12 @@ class SaverWindow final : public Window, public HostForm, private RunEndActions 
   std::optional<Bitmap32> preview_picture_;
   Bitmap32 preview_frame_;  // the picture stretched to the window
   std::unique_ptr<BitmapWindow> second_form_;
+  // The slideshow of a full-screen run, presenting on the windows' surfaces
+  // through this thread's message loop.
+  std::optional<Win32GuiThread> gui_;
+  DisplaySurface main_surface_;
+  std::unique_ptr<ShowHost> show_host_;
+  std::unique_ptr<Slideshow> slideshow_;
 
   Panel cfg_box_;
   HWND close_button_ = nullptr;

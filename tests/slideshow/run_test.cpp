@@ -298,5 +298,24 @@ TEST(Slideshow, ANewBackgroundForEveryItem) {
 
 }
 
+TEST(Slideshow, StoppedForClosingItEndsTheTransitionWithoutItsLastFrameAndShowsNothingMore) {
+  auto spec = PlainSpec(Colors({kRed, kGreen, kBlue}));
+  spec.extra[ExtraString::kEffect] = "\x05";
+  ShowRig::Options o;
+  o.recording = HeadlessTarget::Recording::kPresents;
+  ShowRig rig(spec, o);
+  rig.Start();
+  rig.show().TimerTimer();
+  ASSERT_TRUE(rig.show().engine().transition_running());
+  rig.show().Stop();
+  EXPECT_FALSE(rig.show().engine().transition_running());
+  EXPECT_NE(rig.main().records().back().info.kind, PresentKind::kFinalFrame);
+  const size_t presents = rig.main().records().size();
+  rig.gui().PumpPending();  // the ended transition's completion
+  rig.show().TimerTimer();
+  rig.show().LoadImage(2, false);
+  EXPECT_EQ(rig.main().records().size(), presents);
+}
+
 }  // namespace
 }  // namespace lf
