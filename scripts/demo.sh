@@ -39,6 +39,10 @@ saver="$demo/lumaframer-samples.scr"
 "$lumaframer" pack --player "$player" -o "$saver" "$root/samples/manifest.json"
 echo
 "$lumaframer" inspect "$saver"
+# The slideshow played off screen on a virtual clock: half a minute of it on
+# one contact sheet.
+echo
+"$lumaframer" render --saver "$saver" --seconds 30 --sheet "$demo/slideshow-sheet.png"
 
 if [ "$player" = "$demo/stand-in-player.exe" ]; then
   echo "demo: nothing to play without the Windows player"
