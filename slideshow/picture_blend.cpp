@@ -114,6 +114,12 @@ void ComposeOrFallBack(const Bitmap32& source, Bitmap32& target, Rect rect,
   } catch (const std::exception&) {
     try {
       StretchNearest(target, rect, source, source.bounds());
+      // The picture counts as opaque here too, whatever alpha it brought.
+      const Rect clip = Intersect(rect, target.bounds());
+      for (int32_t y = clip.top; y < clip.bottom; ++y) {
+        Color32* __restrict row = target.row(y);
+        for (int32_t x = clip.left; x < clip.right; ++x) row[x] |= 0xFF000000u;
+      }
     } catch (const std::exception&) {
     }
   }

@@ -33,7 +33,8 @@ void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, 
 
 namespace detail {
 // Runs `compose`; if it throws, draws `source` stretched into `rect` of
-// `target` instead (nearest pixel, no mask), ignoring any further error.
+// `target` instead (nearest pixel, no mask, made opaque), ignoring any
+// further error.
 void ComposeOrFallBack(const Bitmap32& source, Bitmap32& target, Rect rect,
                        const std::function<void()>& compose);
 // target[i] := target[i] + (source[i] − target[i]) · m[i] / 255 with the

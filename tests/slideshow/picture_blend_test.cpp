@@ -135,7 +135,8 @@ TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
 
 TEST(BlendPicture, FallsBackToThePlainPictureWhenTheCompositionFails) {
   Bitmap32 frame = Filled(6, 6, kBackground);
-  detail::ComposeOrFallBack(Filled(2, 2, kPicture), frame, Rect{1, 1, 5, 5},
+  // The picture's own alpha does not matter here either.
+  detail::ComposeOrFallBack(Filled(2, 2, kPicture & 0x00FFFFFFu), frame, Rect{1, 1, 5, 5},
                             [] { throw std::length_error("no room"); });
   EXPECT_EQ(frame.GetPixel(0, 0), kBackground);
   EXPECT_EQ(frame.GetPixel(1, 1), kPicture);
