@@ -15,16 +15,26 @@ namespace {
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 // The mask's blue channel seen over opaque black: blue · alpha / 255.
+void MaskWeightRow(const Color32* __restrict in, uint8_t* __restrict out, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(Div255(BlueOf(in[x]) * AlphaOf(in[x])));
+}
+
 Plane8 MaskWeights(const Bitmap32& mask) {
   Plane8 p(mask.width(), mask.height());
-  for (int32_t y = 0; y < mask.height(); ++y) {
-    const Color32* __restrict in = mask.row(y);
-    uint8_t* __restrict out = p.row(y);
-    for (int32_t x = 0; x < mask.width(); ++x) {
-      out[x] = static_cast<uint8_t>(Div255(BlueOf(in[x]) * AlphaOf(in[x])));
-    }
-  }
+  for (int32_t y = 0; y < mask.height(); ++y) MaskWeightRow(mask.row(y), p.row(y), mask.width());
   return p;
+}
+
+// The mask's weights stretched over `rect`, rows made as they are needed
+// unless a large reduction wants the whole mask first.
+std::unique_ptr<StretchRows> MaskRows(const Bitmap32& mask, Plane8& weights, Rect rect, Rect clip) {
+  if (StretchRows::NeedsReduction(mask.width(), mask.height(), rect)) {
+    weights = MaskWeights(mask);
+    return std::make_unique<StretchRows>(weights, rect, clip);
+  }
+  return std::make_unique<StretchRows>(
+      mask.width(), mask.height(),
+      [&mask](int32_t sy, uint8_t* out) { MaskWeightRow(mask.row(sy), out, mask.width()); }, rect, clip);
 }
 
 void CopyRowOpaque(Color32* __restrict target, const Color32* __restrict source, int32_t n) {
@@ -43,10 +53,7 @@ void BlendThroughMask(const Bitmap32& source, Bitmap32& target, Rect rect, const
 
   Plane8 weights;
   std::unique_ptr<StretchRows> mask_rows;
-  if (mask) {
-    weights = MaskWeights(*mask);
-    mask_rows = std::make_unique<StretchRows>(weights, rect, clip);
-  }
+  if (mask) mask_rows = MaskRows(*mask, weights, rect, clip);
   auto put_row = [&](int32_t y, const Color32* picture_row) {
     Color32* t = target.row(y) + clip.left;
     if (mask_rows) {
@@ -171,7 +178,7 @@ void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, 
     // The mask over black, stretched into rect.
     Bitmap32 over_black = *mask;
     FlattenOverBlack(over_black);
-    ResampleLinear(m, rect, over_black, over_black.bounds());
+    ResampleLinearReference(m, rect, over_black, over_black.bounds());
   }
   ResampleLinear(work, rect, opaque, opaque.bounds());
   if (mask) ApplyMaskAlpha(work, &m);

@@ -28,7 +28,8 @@ void ApplyMaskAlpha(Bitmap32& target, const Bitmap32* mask_copy);
 void FlattenOverBlack(Bitmap32& picture);
 
 // BlendPicture done step by step with frame-sized work bitmaps, as a
-// reference for the one-pass version.
+// reference for the one-pass version; the mask is stretched with exact
+// block averages and real-valued weights.
 void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, const Bitmap32* mask);
 
 namespace detail {
