@@ -208,14 +208,24 @@ def opened_addresses():
 _serial = [0]
 
 
-def pack(title, exit_link=None, settings=None, background=None, banner=False, preview=True):
-    """A screen saver made by `lumaframer pack`; returns its path."""
+def pack(title, exit_link=None, settings=None, background=None, banner=False, preview=True, colors=None,
+         effects=None):
+    """A screen saver made by `lumaframer pack`; returns its path. `colors`
+    gives plain-coloured items stretched over the screen, in this order."""
     _serial[0] += 1
     folder = os.path.join(ARGS.work, "saver%d" % _serial[0])
     os.makedirs(folder)
-    write_bmp(os.path.join(folder, "item.bmp"), 64, 48, lambda x, y: (200, 200, 40))
-    # A small item, centred at its own size, leaves the edges to the background.
-    manifest = {"title": title, "effects": [1, 2, 115], "items": [{"file": "item.bmp", "size_mode": "center"}]}
+    if colors is None:
+        write_bmp(os.path.join(folder, "item.bmp"), 64, 48, lambda x, y: (200, 200, 40))
+        # A small item, centred at its own size, leaves the edges to the background.
+        items = [{"file": "item.bmp", "size_mode": "center"}]
+    else:
+        items = []
+        for i, color in enumerate(colors):
+            name = "item%d.bmp" % i
+            write_bmp(os.path.join(folder, name), 32, 24, lambda x, y, c=color: c)
+            items.append({"file": name, "size_mode": "stretch"})
+    manifest = {"title": title, "effects": effects if effects is not None else [1, 2, 115], "items": items}
     if preview:
         write_bmp(os.path.join(folder, "preview.bmp"), 40, 30, lambda x, y: (0, 0, 255) if x < 20 else (255, 0, 0))
         manifest["preview"] = "preview.bmp"
@@ -368,6 +378,79 @@ class FullScreen(PlayerTest):
         self.assertTrue(s.running())
         self.press(box, "Return")
         self.assertTrue(s.wait_end())
+
+
+# --- The slideshow ------------------------------------------------------------
+
+RED, GREEN, BLUE = (220, 30, 30), (30, 200, 30), (30, 30, 220)
+
+
+def row_colors(shot, colors):
+    """Which of `colors` show along the middle row of a screenshot."""
+    width, height, _ = shot
+    seen = set()
+    for x in range(2, width - 2, max(1, width // 64)):
+        p = pixel(shot, x, height // 2)
+        seen.update(c for c in colors if near(p, c))
+    return seen
+
+
+class Slideshow(PlayerTest):
+    def watch(self, colors, seconds):
+        """Screenshots for `seconds`: the colours each showed along the middle row."""
+        shots = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            shots.append(row_colors(screenshot(), colors))
+        return shots
+
+    def test_items_without_effects_show_one_after_another_in_order(self):
+        colors = [RED, GREEN, BLUE]
+        s, window = self.start_full_screen("Plain Order", colors=colors, effects="none",
+                                           settings={"seconds": 1, "display_order": "sequential"})
+        shots = self.watch(colors, 7)
+        # Without effects every screenshot shows one picture whole.
+        self.assertTrue(all(len(seen) == 1 for seen in shots), shots)
+        order = []
+        for seen in shots:
+            color = next(iter(seen))
+            if not order or order[-1] != color:
+                order.append(color)
+        self.assertGreaterEqual(len(order), 4, order)
+        self.assertEqual(order[0], RED)
+        for before, after in zip(order, order[1:]):
+            self.assertEqual(colors.index(after), (colors.index(before) + 1) % len(colors), order)
+        self.press(window, "a")
+        self.assertTrue(s.wait_end())
+
+    def start_transitions(self, title):
+        """A run of two items changing through a slow slide."""
+        return self.start_full_screen(title, colors=[RED, BLUE], effects=[5],
+                                      settings={"seconds": 1, "display_order": "sequential", "effect_speed": 1})
+
+    def test_a_transition_shows_both_pictures_and_then_the_new_one_alone(self):
+        s, window = self.start_transitions("Slide Both")
+        # Screenshots until one picture alone, both, then the other alone.
+        changes = []
+
+        def changed_through_both():
+            seen = frozenset(row_colors(screenshot(), [RED, BLUE]))
+            if seen and (not changes or changes[-1] != seen):
+                changes.append(seen)
+            return any(len(a) == 1 and len(b) == 2 and len(c) == 1 and a != c
+                       for a, b, c in zip(changes, changes[1:], changes[2:]))
+
+        self.assertTrue(wait_for(changed_through_both, 20, interval=0), changes)
+        self.press(window, "a")
+        self.assertTrue(s.wait_end())
+
+    def test_an_exit_during_a_transition_ends_the_run_leaving_no_temporary_file(self):
+        s, window = self.start_transitions("Slide Exit")
+        both = wait_for(lambda: row_colors(screenshot(), [RED, BLUE]) == {RED, BLUE}, 20, interval=0)
+        self.assertTrue(both, "no screenshot showed a transition")
+        self.press(window, "a")
+        self.assertTrue(s.wait_end(), "the run did not end during a transition")
+        # tearDown checks the temporary folder of the ended run.
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -548,7 +631,7 @@ def main():
 
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Configuration, Preview, PasswordChange):
+    for case in (FullScreen, Slideshow, Configuration, Preview, PasswordChange):
         for name in loader.getTestCaseNames(case):
             test = case(name)
             if not ARGS.filter or any(f in test.id() for f in ARGS.filter):
