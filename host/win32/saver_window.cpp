@@ -1,5 +1,6 @@
 #include "host/win32/saver_window.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "config/settings.h"
@@ -256,7 +257,11 @@ bool SaverWindow::ReadData(bool preview_only) {
     SetWindowTextA(hwnd(), title.c_str());
   };
   if (lf::ReadData(preview_only, context, run_)) {
-    if (!preview_only) timer_interval_ = static_cast<UINT>(run_.payload.header.seconds) * 1000u;
+    if (!preview_only) {
+      // A hand-edited Seconds may exceed the longest timer the system keeps.
+      const int64_t ms = int64_t{run_.payload.header.seconds} * 1000;
+      timer_interval_ = static_cast<UINT>(std::min<int64_t>(ms, USER_TIMER_MAXIMUM));
+    }
     return true;
   }
   ShowCursor(TRUE);

@@ -259,6 +259,7 @@ class PlayerTest(unittest.TestCase):
     def start_full_screen(self, title, **pack_options):
         """Starts /s with the pointer at (200, 200); returns the run and its X window."""
         run(["xdotool", "mousemove", "200", "200"])
+        self.assertEqual(probe("cursor", "200", "200").get("cursor"), "200,200")
         s = self.start(pack(title, **pack_options), "/s")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
         self.assertIsNotNone(window, "no full-screen window")
