@@ -544,6 +544,13 @@ def main():
     os.chmod(recorder, 0o755)
     run(["wine", "reg", "add", "HKCU\\Software\\Wine\\WineBrowser", "/v", "Browsers", "/t", "REG_SZ",
          "/d", recorder, "/f"])
+    # Wine confines the pointer to a full-screen window and then reads motion
+    # as relative raw input, in which pointer moves made from outside get lost
+    # or distorted; a desktop system has no such grab.
+    run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "GrabFullscreen", "/t", "REG_SZ",
+         "/d", "N", "/f"])
+    run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "GrabPointer", "/t", "REG_SZ",
+         "/d", "N", "/f"])
     temp = run(["wine", "cmd", "/c", "echo", "%TEMP%"]).stdout.strip()
     ARGS.wine_temp = run(["winepath", "-u", temp]).stdout.strip()
 
