@@ -25,6 +25,13 @@ constexpr UINT kParentWatchMs = 250;
 constexpr RECT kCloseButton{418, 263, 418 + 75, 263 + 25};
 constexpr int kFontHeight = 11;
 
+// Gathers the monitors' rectangles in the system's order (a callback of the
+// system's calling convention, which a lambda does not have on 32-bit x86).
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT r, LPARAM list) {
+  reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
+  return TRUE;
+}
+
 void ShowErrorBox(const std::string& text, const std::string& caption) {
   MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
@@ -223,13 +230,7 @@ void SaverWindow::ShowFirstItem() {
 
 void SaverWindow::CreateSecondForm() {
   std::vector<RECT> monitors;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT r, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&monitors));
+  EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   multi_monitor_ = monitors.size() > 1;
   if (!multi_monitor_) return;
   const RECT& r = monitors[1];
