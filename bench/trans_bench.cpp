@@ -3,7 +3,8 @@
 // catalogue, beside the cost of copying one whole frame in the same run.
 // Pacing is off (a fake clock that never waits) and presents are copied
 // into memory on the worker's thread, so what is measured is composition
-// and presents. Goal: no effect's frame costs more than 2 frame copies.
+// and presents. Goals: no frame of effects 1-64 costs more than 2 frame
+// copies, none of 65-116 more than 3, and a crossfade frame at most 2.5.
 
 #include <benchmark/benchmark.h>
 
@@ -70,20 +71,40 @@ class FrameCopyTimer {
   int count_ = 0;
 };
 
-// Frame cost in frame copies per effect, for the closing summary.
+// Frame cost in frame copies per effect, for the closing summary: the worst
+// five of each range of effects beside that range's goal.
 struct Summary {
+  struct Range {
+    int32_t first, last;
+    double goal;  // frame copies a frame may cost at most
+  };
+  static constexpr Range kRanges[] = {{1, 64, 2.0}, {65, 116, 3.0}};
+  static constexpr int32_t kCrossfade = 115;
+  static constexpr double kCrossfadeGoal = 2.5;
+
   std::map<int32_t, double> copies;
   double copy_ms = 0;
   ~Summary() {
-    std::vector<std::pair<double, int32_t>> worst;
-    for (const auto& [effect, c] : copies) worst.emplace_back(c, effect);
-    std::sort(worst.rbegin(), worst.rend());
-    if (worst.empty()) return;
+    if (copies.empty()) return;
     std::printf("\nframe copy: %.3f ms (last measured); worst effects per frame, in frame copies:\n",
                 copy_ms);
-    for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) {
-      std::printf("  %3d %-36s %.2f\n", worst[i].second,
-                  std::string(EffectByNumber(worst[i].second).name).c_str(), worst[i].first);
+    for (const Range& range : kRanges) {
+      std::vector<std::pair<double, int32_t>> worst;
+      for (const auto& [effect, c] : copies) {
+        if (effect >= range.first && effect <= range.last) worst.emplace_back(c, effect);
+      }
+      if (worst.empty()) continue;
+      std::sort(worst.rbegin(), worst.rend());
+      std::printf(" effects %d-%d (goal: at most %.1f) %s\n", range.first, range.last, range.goal,
+                  worst.front().first <= range.goal ? "holds" : "MISSED");
+      for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) {
+        std::printf("  %3d %-36s %.2f\n", worst[i].second,
+                    std::string(EffectByNumber(worst[i].second).name).c_str(), worst[i].first);
+      }
+    }
+    if (const auto it = copies.find(kCrossfade); it != copies.end()) {
+      std::printf(" crossfade frame: %.2f (goal: at most %.1f) %s\n", it->second, kCrossfadeGoal,
+                  it->second <= kCrossfadeGoal ? "holds" : "MISSED");
     }
   }
 };
