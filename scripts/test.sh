@@ -46,7 +46,7 @@ configure_and_build() {
   cmake -S "$root" -B "$dir" -G Ninja -DLF_WERROR=ON "$@" >"$dir.configure.log" 2>&1 &&
     ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1
   local rc=$?
-  [ $rc -eq 0 ] || { tail -40 "$dir.configure.log" "$dir.build.log" 2>/dev/null; }
+  [ $rc -eq 0 ] || { tail -n 40 "$dir.configure.log" "$dir.build.log" 2>/dev/null; }
   return $rc
 }
 

@@ -86,7 +86,7 @@ key=$(
     "$cxx" -v 2>&1
     dpkg-query -W -f '${Package} ${Version}\n' libz-mingw-w64-dev "mingw-w64-${arch/_/-}-dev" \
       mingw-w64-common nasm meson cmake 2>/dev/null || true
-    sha256sum "$self" "$toolchain"
+    cat "$self" "$toolchain" | sha256sum  # contents only: clones in other folders share the cache
   } | sha256sum | cut -c1-12
 )
 
