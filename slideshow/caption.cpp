@@ -1,5 +1,7 @@
 #include "slideshow/caption.h"
 
+#include <algorithm>
+
 #include "slideshow/system_colors.h"
 
 namespace lf {
@@ -9,22 +11,24 @@ FontSpec CaptionFontOf(const Caption& caption) {
                   caption.font_size, static_cast<uint32_t>(caption.style)};
 }
 
+namespace {
+// The margin comes from the file as it stands: positions are worked out wide
+// and kept this far inside the 32-bit range, so that the box around the text
+// and the lines below it cannot overflow; such a caption is simply off screen.
+constexpr int64_t kFarOffScreen = int64_t{1} << 28;
+}  // namespace
+
 Rect CaptionRect(TextExtent extent, TextExtent screen, int32_t margin, int32_t position) {
-  const int32_t m = margin + 5;
+  const int64_t m = int64_t{margin} + 5;
   CaptionPlace place{CaptionAnchor::kMiddle, CaptionAnchor::kMiddle};
   if (position >= 0 && position < static_cast<int32_t>(kCaptionPlaces.size())) {
     place = kCaptionPlaces[static_cast<size_t>(position)];
   }
   auto along = [m](CaptionAnchor a, int32_t screen_len, int32_t len) {
-    switch (a) {
-      case CaptionAnchor::kStart:
-        return m;
-      case CaptionAnchor::kEnd:
-        return screen_len - len - m;
-      case CaptionAnchor::kMiddle:
-        break;
-    }
-    return (screen_len - len) / 2;
+    int64_t v = (int64_t{screen_len} - len) / 2;
+    if (a == CaptionAnchor::kStart) v = m;
+    if (a == CaptionAnchor::kEnd) v = int64_t{screen_len} - len - m;
+    return static_cast<int32_t>(std::clamp(v, -kFarOffScreen, kFarOffScreen));
   };
   const int32_t x = along(place.horizontal, screen.width, extent.width);
   const int32_t y = along(place.vertical, screen.height, extent.height);

@@ -4,11 +4,12 @@
 //
 // A destination pixel samples the source at its centre mapped back into the
 // source, ((x + 0.5) · sw / dw − 0.5), clamped at the edges, with weights in
-// 1/256. Reductions by more than 2× first average whole blocks so that they
-// do not alias.
+// 1/256. Reductions by more than 2× first average blocks of a power of two
+// (partial at the far edges) so that they do not alias.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gfx/rect.h"
@@ -46,6 +47,16 @@ class StretchRows {
   };
 
   StretchRows(const Plane8& src, Rect dst_rect, Rect clip);
+  // The same over a source whose rows are made on demand: `make_row(sy, out)`
+  // writes the src_width values of source row sy, so that a source is never
+  // converted whole. Only for stretches that need no block averaging first
+  // (NeedsReduction false); throws std::invalid_argument otherwise.
+  using RowMaker = std::function<void(int32_t sy, uint8_t* out)>;
+  StretchRows(int32_t src_width, int32_t src_height, RowMaker make_row, Rect dst_rect, Rect clip);
+  // Whether stretching a src_width × src_height source onto dst_rect
+  // averages blocks first (a reduction by more than 2× on an axis).
+  static bool NeedsReduction(int32_t src_width, int32_t src_height, Rect dst_rect);
+
   Row At(int32_t y);
 
  private:
@@ -55,11 +66,17 @@ class StretchRows {
     std::vector<int32_t> first;
     std::vector<uint16_t> weight;
   };
-  static Taps MakeTaps(int32_t src_len, int32_t dst_len, int32_t from, int32_t to);
+  // For a source of src_len values averaged in blocks of `factor` first.
+  static Taps MakeTaps(int32_t src_len, int32_t factor, int32_t dst_len, int32_t from, int32_t to);
+  // Sizes before block averaging, and the block sizes (1: none).
+  void Init(int32_t src_width, int32_t kx, int32_t src_height, int32_t ky, Rect dst_rect);
   const uint8_t* SourceRow(int32_t sy);
 
   Plane8 reduced_;
-  const Plane8* src_;
+  const Plane8* src_ = nullptr;
+  RowMaker make_row_;
+  // One made source row, with spare bytes past its end.
+  std::vector<uint8_t> line_;
   Rect clip_;
   Taps xs_, ys_;
   bool identity_x_ = false;

@@ -1,6 +1,7 @@
 #include "slideshow/picture_blend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -15,16 +16,30 @@ namespace {
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 // The mask's blue channel seen over opaque black: blue · alpha / 255.
+void MaskWeightRow(const Color32* __restrict in, uint8_t* __restrict out, int32_t n) {
+  // On 16-bit lanes: blue · alpha and the rounding below stay under 65536.
+  for (int32_t x = 0; x < n; ++x) {
+    const auto p = static_cast<uint16_t>(static_cast<uint16_t>(in[x] & 0xFF) * static_cast<uint16_t>(in[x] >> 24) + 128);
+    out[x] = static_cast<uint8_t>(static_cast<uint16_t>(p + (p >> 8)) >> 8);
+  }
+}
+
 Plane8 MaskWeights(const Bitmap32& mask) {
   Plane8 p(mask.width(), mask.height());
-  for (int32_t y = 0; y < mask.height(); ++y) {
-    const Color32* __restrict in = mask.row(y);
-    uint8_t* __restrict out = p.row(y);
-    for (int32_t x = 0; x < mask.width(); ++x) {
-      out[x] = static_cast<uint8_t>(Div255(BlueOf(in[x]) * AlphaOf(in[x])));
-    }
-  }
+  for (int32_t y = 0; y < mask.height(); ++y) MaskWeightRow(mask.row(y), p.row(y), mask.width());
   return p;
+}
+
+// The mask's weights stretched over `rect`, rows made as they are needed
+// unless a large reduction wants the whole mask first.
+std::unique_ptr<StretchRows> MaskRows(const Bitmap32& mask, Plane8& weights, Rect rect, Rect clip) {
+  if (StretchRows::NeedsReduction(mask.width(), mask.height(), rect)) {
+    weights = MaskWeights(mask);
+    return std::make_unique<StretchRows>(weights, rect, clip);
+  }
+  return std::make_unique<StretchRows>(
+      mask.width(), mask.height(),
+      [&mask](int32_t sy, uint8_t* out) { MaskWeightRow(mask.row(sy), out, mask.width()); }, rect, clip);
 }
 
 void CopyRowOpaque(Color32* __restrict target, const Color32* __restrict source, int32_t n) {
@@ -43,10 +58,7 @@ void BlendThroughMask(const Bitmap32& source, Bitmap32& target, Rect rect, const
 
   Plane8 weights;
   std::unique_ptr<StretchRows> mask_rows;
-  if (mask) {
-    weights = MaskWeights(*mask);
-    mask_rows = std::make_unique<StretchRows>(weights, rect, clip);
-  }
+  if (mask) mask_rows = MaskRows(*mask, weights, rect, clip);
   auto put_row = [&](int32_t y, const Color32* picture_row) {
     Color32* t = target.row(y) + clip.left;
     if (mask_rows) {
@@ -90,13 +102,27 @@ void BlendRowByMask(Color32* target, const Color32* source, const uint8_t* mask_
     const Color32* __restrict s0 = source + start;
     const uint8_t* __restrict m0 = mask_first + start;
     const uint8_t* __restrict m1 = mask_second + start;
-    for (int32_t i = 0; i < len; ++i) opaque[i] = s0[i] | 0xFF000000u;
-    for (int32_t i = 0; i < len; ++i) {
-      mask[i] = static_cast<uint8_t>(static_cast<uint16_t>(m0[i] * wa + m1[i] * wb + 128) >> 8);
+    const uint8_t* __restrict m = m0;
+    if (mask_weight != 0) {
+      for (int32_t i = 0; i < len; ++i) {
+        mask[i] = static_cast<uint8_t>(static_cast<uint16_t>(m0[i] * wa + m1[i] * wb + 128) >> 8);
+      }
+      m = mask;
     }
+    // Masks have wide areas that hide or show everything.
+    uint8_t any = 0, all = 0xFF;
+    for (int32_t i = 0; i < len; ++i) any |= m[i], all &= m[i];
+    if (any == 0) continue;
+    if (all == 0xFF) {
+      Color32* __restrict out = target + start;
+      for (int32_t i = 0; i < len; ++i) out[i] = s0[i] | 0xFF000000u;
+      continue;
+    }
+    for (int32_t i = 0; i < len; ++i) opaque[i] = s0[i] | 0xFF000000u;
+    // Each pixel's weight (0..256) in all four of its 16-bit lanes.
     for (int32_t i = 0; i < len; ++i) {
-      const auto a = static_cast<uint16_t>(mask[i] + (mask[i] >> 7));
-      weight[4 * i] = weight[4 * i + 1] = weight[4 * i + 2] = weight[4 * i + 3] = a;
+      const uint64_t lanes = static_cast<uint64_t>(m[i] + (m[i] >> 7)) * 0x0001000100010001ull;
+      std::memcpy(weight + 4 * i, &lanes, sizeof lanes);
     }
     auto* __restrict t = reinterpret_cast<uint8_t*>(target + start);
     const auto* __restrict s = reinterpret_cast<const uint8_t*>(opaque);
@@ -114,6 +140,12 @@ void ComposeOrFallBack(const Bitmap32& source, Bitmap32& target, Rect rect,
   } catch (const std::exception&) {
     try {
       StretchNearest(target, rect, source, source.bounds());
+      // The picture counts as opaque here too, whatever alpha it brought.
+      const Rect clip = Intersect(rect, target.bounds());
+      for (int32_t y = clip.top; y < clip.bottom; ++y) {
+        Color32* __restrict row = target.row(y);
+        for (int32_t x = clip.left; x < clip.right; ++x) row[x] |= 0xFF000000u;
+      }
     } catch (const std::exception&) {
     }
   }
@@ -165,7 +197,7 @@ void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, 
     // The mask over black, stretched into rect.
     Bitmap32 over_black = *mask;
     FlattenOverBlack(over_black);
-    ResampleLinear(m, rect, over_black, over_black.bounds());
+    ResampleLinearReference(m, rect, over_black, over_black.bounds());
   }
   ResampleLinear(work, rect, opaque, opaque.bounds());
   if (mask) ApplyMaskAlpha(work, &m);

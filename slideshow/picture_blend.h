@@ -28,12 +28,14 @@ void ApplyMaskAlpha(Bitmap32& target, const Bitmap32* mask_copy);
 void FlattenOverBlack(Bitmap32& picture);
 
 // BlendPicture done step by step with frame-sized work bitmaps, as a
-// reference for the one-pass version.
+// reference for the one-pass version; the mask is stretched with exact
+// block averages and real-valued weights.
 void BlendPictureReference(const Bitmap32& source, Bitmap32& target, Rect rect, const Bitmap32* mask);
 
 namespace detail {
 // Runs `compose`; if it throws, draws `source` stretched into `rect` of
-// `target` instead (nearest pixel, no mask), ignoring any further error.
+// `target` instead (nearest pixel, no mask, made opaque), ignoring any
+// further error.
 void ComposeOrFallBack(const Bitmap32& source, Bitmap32& target, Rect rect,
                        const std::function<void()>& compose);
 // target[i] := target[i] + (source[i] − target[i]) · m[i] / 255 with the

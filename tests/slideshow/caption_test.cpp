@@ -1,9 +1,11 @@
 #include "slideshow/caption.h"
 
 #include "slideshow/caption_text.h"
+#include "slideshow/item_caption.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,53 @@ TEST(DrawCaption, SystemColoursAreResolved) {
   DrawCaption(frame, c, kScreen, text);
   EXPECT_EQ(text.calls.at(0).color, kBlack32);
   EXPECT_EQ(frame.GetPixel(0, 0), kWhite32);
+}
+
+// Margins come from the file unchecked: the largest ones put the caption
+// off screen instead of overflowing.
+TEST(DrawCaption, AnExtremeMarginPutsTheCaptionOffScreen) {
+  for (int32_t margin : {INT32_MAX, INT32_MIN}) {
+    for (int32_t position : {0, 4}) {
+      FakeText text;
+      Bitmap32 frame(1024, 768);
+      Caption c;
+      c.text = "A\nB";
+      c.back_color = 0xFFFFFF;
+      c.margin = margin;
+      c.position = position;
+      c.multi_line = c.shadow = true;
+      DrawCaption(frame, c, kScreen, text);
+      EXPECT_TRUE(frame == Bitmap32(1024, 768)) << margin << " " << position;
+      ASSERT_EQ(text.calls.size(), 4u);
+      EXPECT_FALSE((Rect{0, 0, 1024, 768}).Contains(text.calls[0].rect.left, text.calls[0].rect.top));
+    }
+  }
+}
+
+TEST(DrawItemCaption, DrawsTheCaptionOfTheShownItemOnly) {
+  std::vector<MediaItem> items(2);
+  items[1].caption_text = "Beach";
+  items[1].caption_font = "Arial";
+  items[1].caption_color = 0xFF0000;  // blue
+  items[1].caption_back_color = 0x00FF00;
+  items[1].caption_position = 4;
+  items[1].caption_shadow = true;
+  items[1].caption_transparent = true;
+  for (int32_t index : {-1, 0, 2}) {
+    FakeText text;
+    Bitmap32 frame(1024, 768);
+    DrawItemCaption(frame, items, index, kScreen, text);
+    EXPECT_TRUE(text.calls.empty()) << index;
+  }
+  FakeText text;
+  Bitmap32 frame(1024, 768);
+  DrawItemCaption(frame, items, 1, kScreen, text);
+  ASSERT_EQ(text.calls.size(), 2u);
+  EXPECT_EQ(text.calls[1].text, "Beach");
+  EXPECT_EQ(text.calls[1].font, "Arial");
+  EXPECT_EQ(text.calls[1].rect, (Rect{819, 743, 1019, 763}));
+  EXPECT_EQ(text.calls[1].color, Argb(255, 0, 0, 255));
+  EXPECT_TRUE(frame == Bitmap32(1024, 768));  // transparent: no box
 }
 
 TEST(SplitCaptionLines, BreaksAtCrLfOrBoth) {

@@ -123,6 +123,24 @@ TEST(FillGradient, EqualColoursGiveAUniformAreaForEveryCodeAndSize) {
   }
 }
 
+// One pixel wide or high, the mirror codes have no steps to spread over (a
+// zero denominator): every pixel must still be a step between the colours,
+// which from red to blue means no green and red + blue = 255.
+TEST(FillGradient, ThinAreasHoldOnlyStepsBetweenTheTwoColours) {
+  const int32_t sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 1}, {1, 2}};
+  for (const GradientCode& g : kGradientCodes) {
+    for (const auto& s : sizes) {
+      const Bitmap32 b = Gradient(g.code, kRed, kBlue, s[0], s[1]);
+      for (int32_t y = 0; y < s[1]; ++y)
+        for (int32_t x = 0; x < s[0]; ++x) {
+          const Color32 p = b.GetPixel(x, y);
+          ASSERT_TRUE(AlphaOf(p) == 255 && GreenOf(p) == 0 && RedOf(p) + BlueOf(p) == 255)
+              << g.name << " " << s[0] << "x" << s[1] << " at " << x << "," << y << std::hex << " " << p;
+        }
+    }
+  }
+}
+
 // Painting each pixel once must give what painting every shape in full gives,
 // thin and tiny areas included.
 TEST(FillGradient, OnePassPaintingMatchesPaintingEveryShape) {

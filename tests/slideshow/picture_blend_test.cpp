@@ -111,7 +111,8 @@ Bitmap32 Noise(int32_t w, int32_t h, Random& random, bool opaque) {
 // The one-pass composition against the step-by-step one over random
 // pictures, masks and rectangles: enlarged, reduced, unscaled, cut off. On
 // noise a misplaced mask or picture differs by tens of levels; the two
-// bilinear filters' weight precisions differ by a few.
+// bilinear filters' weight precisions differ by a few. Masks are stretched
+// row by row as needed, or reduced whole first when they are much larger.
 TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
   Random random(42);
   const Rect rects[] = {{0, 0, 40, 30}, {5, 3, 37, 20}, {-7, -4, 30, 40}, {12, 9, 19, 14}, {3, 3, 24, 21}};
@@ -119,8 +120,10 @@ TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
     for (int trial = 0; trial < 4; ++trial) {
       const Bitmap32 picture = Noise(1 + random.Next(30), 1 + random.Next(30), random, trial % 2 == 0);
       const Bitmap32 mask = Noise(1 + random.Next(12), 1 + random.Next(12), random, trial < 2);
+      // Large enough to be reduced by more than 2 onto every rectangle but the first.
+      const Bitmap32 big_mask = Noise(95, 70, random, trial < 2);
       const Bitmap32 frame = Noise(40, 30, random, true);
-      for (const Bitmap32* m : {&mask, static_cast<const Bitmap32*>(nullptr)}) {
+      for (const Bitmap32* m : {&mask, &big_mask, static_cast<const Bitmap32*>(nullptr)}) {
         Bitmap32 fast = frame, slow = frame;
         BlendPicture(picture, fast, rect, m);
         BlendPictureReference(picture, slow, rect, m);
@@ -135,7 +138,8 @@ TEST(BlendPicture, OnePassMatchesTheStepByStepComposition) {
 
 TEST(BlendPicture, FallsBackToThePlainPictureWhenTheCompositionFails) {
   Bitmap32 frame = Filled(6, 6, kBackground);
-  detail::ComposeOrFallBack(Filled(2, 2, kPicture), frame, Rect{1, 1, 5, 5},
+  // The picture's own alpha does not matter here either.
+  detail::ComposeOrFallBack(Filled(2, 2, kPicture & 0x00FFFFFFu), frame, Rect{1, 1, 5, 5},
                             [] { throw std::length_error("no room"); });
   EXPECT_EQ(frame.GetPixel(0, 0), kBackground);
   EXPECT_EQ(frame.GetPixel(1, 1), kPicture);
