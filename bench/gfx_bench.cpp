@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/frame_copy.h"
 #include "gfx/bitmap32.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
@@ -21,6 +22,9 @@
 
 namespace lf {
 namespace {
+
+using bench::CpuSeconds;
+using bench::RunAgainstFrameCopy;
 
 constexpr int32_t kW = 1920, kH = 1080;
 
@@ -32,40 +36,6 @@ Bitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
     for (int32_t x = 0; x < w; ++x) row[x] = (rng() & 0x00FFFFFFu) | 0xFF000000u;
   }
   return b;
-}
-
-// Processor time of this process: the build machines are shared, and wall
-// time would count the waits for other jobs.
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// One frame copy, timed. Benchmarks make one after every iteration (outside
-// the timed part), so that both see the same load on a shared machine.
-double TimedFrameCopy() {
-  static std::vector<Color32> from(size_t{kW} * kH, 0xFF102030u), to(size_t{kW} * kH);
-  const double t0 = CpuSeconds();
-  std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32));
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-  return CpuSeconds() - t0;
-}
-
-// Runs the loop and reports its mean time over that of a frame copy.
-// Returns the mean time of one iteration in seconds.
-template <typename F>
-double RunAgainstFrameCopy(benchmark::State& state, F&& body) {
-  double body_seconds = 0, copy_seconds = 0;
-  for (auto _ : state) {
-    const double t0 = CpuSeconds();
-    body();
-    benchmark::ClobberMemory();
-    body_seconds += CpuSeconds() - t0;
-    state.PauseTiming();
-    copy_seconds += TimedFrameCopy();
-    state.ResumeTiming();
-  }
-  state.counters["frame_copies"] = body_seconds / copy_seconds;
-  state.counters["frame_copy_ms"] = copy_seconds * 1e3 / static_cast<double>(state.iterations());
-  return body_seconds / static_cast<double>(state.iterations());
 }
 
 void BM_FrameCopy(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/frame_copy.h"
 #include "gfx/bitmap32.h"
 #include "platform/random.h"
 #include "slideshow/linear_scale.h"
@@ -20,6 +21,8 @@
 
 namespace lf {
 namespace {
+
+using bench::RunAgainstFrameCopy;
 
 constexpr int32_t kW = 1920, kH = 1080;
 
@@ -42,32 +45,6 @@ Bitmap32 Vignette(int32_t w, int32_t h) {
       m.row(y)[x] = Argb(255, g, g, g);
     }
   return m;
-}
-
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-double TimedFrameCopy() {
-  static std::vector<Color32> from(size_t{kW} * kH, 0xFF102030u), to(size_t{kW} * kH);
-  const double t0 = CpuSeconds();
-  std::memcpy(to.data(), from.data(), from.size() * sizeof(Color32));
-  benchmark::DoNotOptimize(to.data());
-  benchmark::ClobberMemory();
-  return CpuSeconds() - t0;
-}
-
-template <typename F>
-void RunAgainstFrameCopy(benchmark::State& state, F&& body) {
-  double body_seconds = 0, copy_seconds = 0;
-  for (auto _ : state) {
-    const double t0 = CpuSeconds();
-    body();
-    benchmark::ClobberMemory();
-    body_seconds += CpuSeconds() - t0;
-    state.PauseTiming();
-    copy_seconds += TimedFrameCopy();
-    state.ResumeTiming();
-  }
-  state.counters["frame_copies"] = body_seconds / copy_seconds;
 }
 
 // The goal case: a picture covering the frame at its own size (as prepared

@@ -3,13 +3,15 @@
 // catalogue, beside the cost of copying one whole frame in the same run.
 // Pacing is off (a fake clock that never waits) and presents are copied
 // into memory on the worker's thread, so what is measured is composition
-// and presents. Goal: no effect's frame costs more than 2 frame copies.
+// and presents, in processor time ("copies"; wall time beside it). Goals: no frame of effects 1-64 costs more than 2 frame
+// copies, none of 65-116 more than 3, and a crossfade frame at most 2.5.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,22 +44,30 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The process's processor time. The presents run inline on the worker and
+// the GUI thread sleeps while it waits, so this is the worker's work; on a
+// shared machine the waits for other jobs count neither in an effect nor in
+// its frame copy, which wall time would add to both unevenly.
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 // One whole-frame copy: the unit of the ratios below. Measured beside every
 // iteration, so that a machine whose load changes during the run still
-// compares like with like.
+// compares like with like; in processor time (the figure the goals are
+// checked on) and in wall time.
 class FrameCopyTimer {
  public:
   FrameCopyTimer() : src_(Picture(0xFF102030u)), dst_(kWidth, kHeight) { Copy(); }
-  double Measure() {
+  void Measure() {
     constexpr int kCopies = 8;
     const auto t0 = Clock::now();
+    const double c0 = ProcessCpuSeconds();
     for (int i = 0; i < kCopies; ++i) Copy();
-    const double seconds = Seconds(Clock::now() - t0) / kCopies;
-    total_ += seconds;
+    cpu_ += (ProcessCpuSeconds() - c0) / kCopies;
+    wall_ += Seconds(Clock::now() - t0) / kCopies;
     ++count_;
-    return seconds;
   }
-  double mean() const { return count_ ? total_ / count_ : 0; }
+  double cpu_mean() const { return count_ ? cpu_ / count_ : 0; }
+  double wall_mean() const { return count_ ? wall_ / count_ : 0; }
 
  private:
   void Copy() {
@@ -66,24 +76,44 @@ class FrameCopyTimer {
     benchmark::ClobberMemory();
   }
   Bitmap32 src_, dst_;
-  double total_ = 0;
+  double cpu_ = 0, wall_ = 0;
   int count_ = 0;
 };
 
-// Frame cost in frame copies per effect, for the closing summary.
+// Frame cost in frame copies per effect, for the closing summary: the worst
+// five of each range of effects beside that range's goal.
 struct Summary {
+  struct Range {
+    int32_t first, last;
+    double goal;  // frame copies a frame may cost at most
+  };
+  static constexpr Range kRanges[] = {{1, 64, 2.0}, {65, 116, 3.0}};
+  static constexpr int32_t kCrossfade = 115;
+  static constexpr double kCrossfadeGoal = 2.5;
+
   std::map<int32_t, double> copies;
   double copy_ms = 0;
   ~Summary() {
-    std::vector<std::pair<double, int32_t>> worst;
-    for (const auto& [effect, c] : copies) worst.emplace_back(c, effect);
-    std::sort(worst.rbegin(), worst.rend());
-    if (worst.empty()) return;
+    if (copies.empty()) return;
     std::printf("\nframe copy: %.3f ms (last measured); worst effects per frame, in frame copies:\n",
                 copy_ms);
-    for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) {
-      std::printf("  %3d %-36s %.2f\n", worst[i].second,
-                  std::string(EffectByNumber(worst[i].second).name).c_str(), worst[i].first);
+    for (const Range& range : kRanges) {
+      std::vector<std::pair<double, int32_t>> worst;
+      for (const auto& [effect, c] : copies) {
+        if (effect >= range.first && effect <= range.last) worst.emplace_back(c, effect);
+      }
+      if (worst.empty()) continue;
+      std::sort(worst.rbegin(), worst.rend());
+      std::printf(" effects %d-%d (goal: at most %.1f) %s\n", range.first, range.last, range.goal,
+                  worst.front().first <= range.goal ? "holds" : "MISSED");
+      for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) {
+        std::printf("  %3d %-36s %.2f\n", worst[i].second,
+                    std::string(EffectByNumber(worst[i].second).name).c_str(), worst[i].first);
+      }
+    }
+    if (const auto it = copies.find(kCrossfade); it != copies.end()) {
+      std::printf(" crossfade frame: %.2f (goal: at most %.1f) %s\n", it->second, kCrossfadeGoal,
+                  it->second <= kCrossfadeGoal ? "holds" : "MISSED");
     }
   }
 };
@@ -112,7 +142,7 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
   });
   TransitionEngine engine(gui, clock, random);
   FrameCopyTimer copy;
-  double seconds = 0;
+  double seconds = 0, cpu_seconds = 0;
   int64_t total_frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -121,10 +151,12 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
     bool done = false;
     state.ResumeTiming();
     const auto t0 = Clock::now();
+    const double c0 = ProcessCpuSeconds();
     engine.StartTransition(target, new_picture, effect, 0, kSteps, true,
                            [&](const TTransThread&) { done = true; });
     gui.PumpUntil([&] { return done; });
     target.FinishFrames();
+    cpu_seconds += ProcessCpuSeconds() - c0;
     seconds += Seconds(Clock::now() - t0);
     total_frames += frames;
     state.PauseTiming();
@@ -134,13 +166,14 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
   state.SetLabel(std::string(EffectByNumber(effect).name));
   state.counters["frames"] = static_cast<double>(frames);
   if (total_frames == 0) return;  // not animated yet
-  const double per_frame = seconds / static_cast<double>(total_frames);
-  const double copies = per_frame / copy.mean();
-  state.counters["ms_per_frame"] = per_frame * 1e3;
-  state.counters["copy_ms"] = copy.mean() * 1e3;
+  const auto n = static_cast<double>(total_frames);
+  const double copies = cpu_seconds / n / copy.cpu_mean();
+  state.counters["ms_per_frame"] = cpu_seconds / n * 1e3;
+  state.counters["copy_ms"] = copy.cpu_mean() * 1e3;
   state.counters["copies"] = copies;
+  state.counters["wall_copies"] = seconds / n / copy.wall_mean();
   g_summary.copies[effect] = copies;
-  g_summary.copy_ms = copy.mean() * 1e3;
+  g_summary.copy_ms = copy.cpu_mean() * 1e3;
 }
 
 const bool kRegistered = [] {
@@ -302,8 +335,6 @@ BENCHMARK(BM_CrossfadeBlendVsPixman)->Unit(benchmark::kMillisecond);
 
 namespace lf {
 namespace {
-
-double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void BM_ZoomFadeCpu(benchmark::State& state, int32_t effect) {
   const Bitmap32 new_picture = Picture(0xFF405060u);

@@ -90,55 +90,55 @@ PayloadSpec SpecFromFolder(const fs::path& folder, const PackOverrides& override
     return fa != fb ? fa < fb : na < nb;
   });
 
-  PayloadSpec spec;
-  spec.header.background_picture_mode = 1;
-  for (int n = 1; n <= 116; ++n) spec.extra[ExtraString::kEffect] += static_cast<char>(n);
+  PayloadSpec contents;
+  contents.header.background_picture_mode = 1;
+  for (int n = 1; n <= 116; ++n) contents.extra[ExtraString::kEffect] += static_cast<char>(n);
   for (const auto& f : files) {
     PayloadSpec::Media m;
     m.record.ext = *(AcceptedExtension(f, Use::kPicture) ? AcceptedExtension(f, Use::kPicture)
                                                           : AcceptedExtension(f, Use::kVideo));
     m.data = ItemData::FromFile(f);
     m.data.label = PathText(f);
-    spec.images.push_back(std::move(m));
+    contents.images.push_back(std::move(m));
   }
   const std::string title = overrides.title.value_or(PathText(fs::absolute(folder).lexically_normal().filename()));
-  spec.extra[ExtraString::kTitle] = PayloadText(title, kExtraStringMax, "title");
-  if (overrides.preview) spec.preview = ItemData::FromFile(*overrides.preview);
+  contents.extra[ExtraString::kTitle] = PayloadText(title, kExtraStringMax, "title");
+  if (overrides.preview) contents.preview = ItemData::FromFile(*overrides.preview);
   if (overrides.background) {
-    spec.background = ItemData::FromFile(*overrides.background);
-    spec.header.background_ext = ExtText(*overrides.background);
+    contents.background = ItemData::FromFile(*overrides.background);
+    contents.header.background_ext = ExtText(*overrides.background);
   }
   for (const auto& track : overrides.music) {
     PayloadSpec::Media m;
     m.record.ext = ExtText(track);
     m.data = ItemData::FromFile(track);
-    spec.music.push_back(std::move(m));
+    contents.music.push_back(std::move(m));
   }
-  return spec;
+  return contents;
 }
 
-void CheckSpecFiles(const PayloadSpec& spec) {
-  for (const auto& m : spec.images) {
+void CheckSpecFiles(const PayloadSpec& contents) {
+  for (const auto& m : contents.images) {
     if (m.data.file.empty()) continue;
     CheckFile(m.data.file, IsVideoExtension(m.record.ext) ? Use::kVideo : Use::kPicture);
   }
-  for (const auto& m : spec.masks) CheckData(m.data, Use::kMask);
-  for (const auto& m : spec.music) CheckData(m.data, Use::kMusic);
-  if (spec.preview) CheckData(*spec.preview, Use::kPreview);
-  if (spec.banner) CheckData(*spec.banner, Use::kBanner);
-  if (spec.background) CheckData(*spec.background, Use::kBackground);
-  for (size_t i = 0; i < spec.images.size(); ++i) {
-    const int32_t mask = spec.images[i].record.mask_index;
-    if (mask >= 0 && static_cast<size_t>(mask) >= spec.masks.size())
-      throw PackError(LabelOrIndex(spec.images[i].data, i) + ": mask " + std::to_string(mask) +
-                      " is out of range (there " + (spec.masks.size() == 1 ? "is 1 mask" : "are " +
-                      std::to_string(spec.masks.size()) + " masks") + ")");
+  for (const auto& m : contents.masks) CheckData(m.data, Use::kMask);
+  for (const auto& m : contents.music) CheckData(m.data, Use::kMusic);
+  if (contents.preview) CheckData(*contents.preview, Use::kPreview);
+  if (contents.banner) CheckData(*contents.banner, Use::kBanner);
+  if (contents.background) CheckData(*contents.background, Use::kBackground);
+  for (size_t i = 0; i < contents.images.size(); ++i) {
+    const int32_t mask = contents.images[i].record.mask_index;
+    if (mask >= 0 && static_cast<size_t>(mask) >= contents.masks.size())
+      throw PackError(LabelOrIndex(contents.images[i].data, i) + ": mask " + std::to_string(mask) +
+                      " is out of range (there " + (contents.masks.size() == 1 ? "is 1 mask" : "are " +
+                      std::to_string(contents.masks.size()) + " masks") + ")");
   }
-  for (char c : spec.extra[ExtraString::kEffect]) {
+  for (char c : contents.extra[ExtraString::kEffect]) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 1 || code > 116) throw PackError("effects: " + std::to_string(code) + " is not an effect number (1 to 116)");
   }
-  if (!spec.header.exit_mouse_move && !spec.header.exit_mouse_button && !spec.header.exit_keyboard)
+  if (!contents.header.exit_mouse_move && !contents.header.exit_mouse_button && !contents.header.exit_keyboard)
     throw PackError("settings: at least one of exit_mouse_move, exit_mouse_button and exit_keyboard must be on");
 }
 
@@ -153,13 +153,13 @@ fs::path DefaultOutputFor(const fs::path& source) {
   return WithScrExtension(fs::path(name.filename()).replace_extension());
 }
 
-PackResult PackSaver(const PayloadSpec& spec, const fs::path& player, fs::path output, const WriteProgressFn& progress) {
+PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::path output, const WriteProgressFn& progress) {
   std::error_code ec;
   if (!fs::is_regular_file(player, ec)) throw PackError(PathText(player) + ": no such player program file");
-  CheckSpecFiles(spec);
+  CheckSpecFiles(contents);
   output = WithScrExtension(std::move(output));
   PackResult result;
-  result.layout = WritePayload(player, output, spec, progress);
+  result.layout = WritePayload(player, output, contents, progress);
   result.output = output;
   return result;
 }

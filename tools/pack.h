@@ -42,18 +42,18 @@ PayloadSpec SpecFromManifest(const std::filesystem::path& manifest, const PackOv
 PayloadSpec SpecFromManifestText(std::string_view text, const std::filesystem::path& base_folder,
                                  const std::string& name, const PackOverrides& overrides);
 
-// Checks every file of `spec` the way the player will use it: extension,
+// Checks every file of `contents` the way the player will use it: extension,
 // size (at most 1 GiB an item) and the first bytes of its content.
-void CheckSpecFiles(const PayloadSpec& spec);
+void CheckSpecFiles(const PayloadSpec& contents);
 
 struct PackResult {
   std::filesystem::path output;
   PayloadLayout layout;
 };
 
-// Checks the spec's files, then writes `player` followed by the payload to
+// Checks the files of `contents`, then writes `player` followed by the payload to
 // `output` (given the extension .scr). Throws PackError or PayloadWriteError.
-PackResult PackSaver(const PayloadSpec& spec, const std::filesystem::path& player, std::filesystem::path output,
+PackResult PackSaver(const PayloadSpec& contents, const std::filesystem::path& player, std::filesystem::path output,
                      const WriteProgressFn& progress = {});
 
 // The output name for `source` when none is given: its name with .scr, in

@@ -3,6 +3,7 @@
 // "Door Open" the halves of the old picture slide apart instead while two
 // windows uncover the new picture from the centre.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -124,8 +125,11 @@ void SetUpPieces(SlideSetup& p, int32_t variant, int32_t W, int32_t H, int32_t S
         p.Add(W * (k - 1) / 10, 0, W * k / 10, RoundHalfEven(h - h * 0.1 * (k - 1)), 0,
               RoundHalfEven(0.75 * h * (k - 1) - h * k), 0, h / s, staggered(k));
       }
+      // Each bottom band starts a row above its cell, never above the picture
+      // (on a picture a few rows high the first ones would).
       for (int32_t k = 1; k <= 10; ++k) {
-        p.Add(W * (10 - k) / 10, RoundHalfEven(h * 0.1 * k) - 1, W * (11 - k) / 10, H, 0,
+        const int32_t top = std::max(RoundHalfEven(h * 0.1 * k) - 1, 0);
+        p.Add(W * (10 - k) / 10, top, W * (11 - k) / 10, H, 0,
               RoundHalfEven(h * k - 0.75 * h * (k - 1)), 0, -h / s, staggered(k));
       }
       break;

@@ -1,5 +1,6 @@
 #include "host/win32/saver_window.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "config/settings.h"
@@ -23,6 +24,13 @@ constexpr UINT kParentWatchMs = 250;
 // banner strip.
 constexpr RECT kCloseButton{418, 263, 418 + 75, 263 + 25};
 constexpr int kFontHeight = 11;
+
+// Gathers the monitors' rectangles in the system's order (a callback of the
+// system's calling convention, which a lambda does not have on 32-bit x86).
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT r, LPARAM list) {
+  reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
+  return TRUE;
+}
 
 void ShowErrorBox(const std::string& text, const std::string& caption) {
   MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
@@ -249,13 +257,7 @@ void SaverWindow::ShowFirstItem() {
 
 void SaverWindow::CreateSecondForm() {
   std::vector<RECT> monitors;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT r, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&monitors));
+  EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   multi_monitor_ = monitors.size() > 1;
   if (!multi_monitor_) return;
   const RECT& r = monitors[1];
@@ -284,7 +286,11 @@ bool SaverWindow::ReadData(bool preview_only) {
     SetWindowTextA(hwnd(), title.c_str());
   };
   if (lf::ReadData(preview_only, context, run_)) {
-    if (!preview_only) timer_interval_ = static_cast<UINT>(run_.payload.header.seconds) * 1000u;
+    if (!preview_only) {
+      // A hand-edited Seconds may exceed the longest timer the system keeps.
+      const int64_t ms = int64_t{run_.payload.header.seconds} * 1000;
+      timer_interval_ = static_cast<UINT>(std::min<int64_t>(ms, USER_TIMER_MAXIMUM));
+    }
     return true;
   }
   ShowCursor(TRUE);

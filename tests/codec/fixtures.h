@@ -69,7 +69,7 @@ struct PngSpec {
   uint16_t trns_red = 0, trns_green = 0, trns_blue = 0;
 };
 // `samples` holds each pixel's channel values (1 to 4 per pixel, in PNG's
-// order) at the spec's bit depth.
+// order) at the bit depth the fixture names.
 Bytes EncodePng(int32_t width, int32_t height, const std::vector<uint16_t>& samples,
                 const PngSpec& spec);
 // An 8-bit RGBA (or RGB when opaque) PNG of a picture.
@@ -107,7 +107,7 @@ struct TiffSpec {
   bool tiled = false;
   std::vector<Color32> palette;  // for PHOTOMETRIC_PALETTE
 };
-// Samples are 8-bit (or packed 1-bit for bilevel) rows, in the spec's layout.
+// Samples are 8-bit (or packed 1-bit for bilevel) rows, in the layout the fixture names.
 Bytes EncodeTiff(int32_t width, int32_t height, const std::vector<uint8_t>& samples,
                  const TiffSpec& spec);
 

@@ -5,6 +5,7 @@
 //   lf_e2e_probe preview <saver> <handle argument>  host a preview and end it
 //   lf_e2e_probe window <title>                    a top-level window's geometry
 //   lf_e2e_probe close <title>                     click its close box
+//   lf_e2e_probe cursor <x> <y>                    put the pointer there
 
 #include <windows.h>
 
@@ -172,6 +173,17 @@ int Close(const std::string& title) {
   return 0;
 }
 
+// Wine learns where the X pointer is only from events of its own windows; a
+// pointer moved from outside while none was under it leaves a stale position
+// that a starting program would read. Moving it through Wine keeps both in step.
+int Cursor(int x, int y) {
+  const bool moved = SetCursorPos(x, y) != FALSE;
+  POINT p{};
+  GetCursorPos(&p);
+  std::printf("moved=%d\ncursor=%ld,%ld\n", moved ? 1 : 0, p.x, p.y);
+  return moved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +191,8 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "preview") return Preview(args[1], args[2]);
   if (args.size() == 2 && args[0] == "window") return WindowInfo(args[1]);
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
-  std::fprintf(stderr, "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title>\n");
+  if (args.size() == 3 && args[0] == "cursor") return Cursor(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+  std::fprintf(stderr,
+               "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>\n");
   return 2;
 }

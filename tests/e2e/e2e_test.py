@@ -269,6 +269,7 @@ class PlayerTest(unittest.TestCase):
     def start_full_screen(self, title, **pack_options):
         """Starts /s with the pointer at (200, 200); returns the run and its X window."""
         run(["xdotool", "mousemove", "200", "200"])
+        self.assertEqual(probe("cursor", "200", "200").get("cursor"), "200,200")
         s = self.start(pack(title, **pack_options), "/s")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
         self.assertIsNotNone(window, "no full-screen window")
@@ -627,6 +628,13 @@ def main():
     os.chmod(recorder, 0o755)
     run(["wine", "reg", "add", "HKCU\\Software\\Wine\\WineBrowser", "/v", "Browsers", "/t", "REG_SZ",
          "/d", recorder, "/f"])
+    # Wine confines the pointer to a full-screen window and then reads motion
+    # as relative raw input, in which pointer moves made from outside get lost
+    # or distorted; a desktop system has no such grab.
+    run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "GrabFullscreen", "/t", "REG_SZ",
+         "/d", "N", "/f"])
+    run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "GrabPointer", "/t", "REG_SZ",
+         "/d", "N", "/f"])
     temp = run(["wine", "cmd", "/c", "echo", "%TEMP%"]).stdout.strip()
     ARGS.wine_temp = run(["winepath", "-u", temp]).stdout.strip()
 

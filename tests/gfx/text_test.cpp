@@ -43,7 +43,7 @@ TEST(Text, LinesSplitAtCrLfAndBoth) {
 // ink in it, 12 pixels per line: layout can be checked exactly.
 class BlockFace final : public FontFace {
  public:
-  explicit BlockFace(const FontSpec& spec) : spec_(spec) {}
+  explicit BlockFace(const FontSpec& font) : spec_(font) {}
   int32_t LineHeight() const override { return 12; }
   int32_t Width(std::u16string_view line) override {
     return 7 * static_cast<int32_t>(std::count_if(line.begin(), line.end(), [](char16_t c) { return c >= 0x20; }));

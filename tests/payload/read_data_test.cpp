@@ -76,7 +76,7 @@ class ReadDataTest : public ::testing::Test {
     return c;
   }
 
-  std::filesystem::path Saver(const PayloadSpec& spec) { return test::WriteSaver(dir_.path(), spec); }
+  std::filesystem::path Saver(const PayloadSpec& contents) { return test::WriteSaver(dir_.path(), contents); }
 
   test::ScratchDir dir_;
   TempFolder temp_;
@@ -106,11 +106,11 @@ TEST_F(ReadDataTest, FullRunReadsTablesSettingsAndBackground) {
 }
 
 TEST_F(ReadDataTest, BackgroundPictureIsDrawnOverTheGradient) {
-  PayloadSpec spec = Spec();
-  spec.header.background_ext = ".bmp";
-  spec.header.background_picture_mode = 0;  // tiled
-  spec.background = ItemData::FromBytes(Bmp(8, 8, 0, 255, 0), "bg.bmp");
-  ASSERT_TRUE(ReadData(false, Context(Saver(spec)), run_));
+  PayloadSpec contents = Spec();
+  contents.header.background_ext = ".bmp";
+  contents.header.background_picture_mode = 0;  // tiled
+  contents.background = ItemData::FromBytes(Bmp(8, 8, 0, 255, 0), "bg.bmp");
+  ASSERT_TRUE(ReadData(false, Context(Saver(contents)), run_));
   ASSERT_TRUE(run_.background_picture.has_value());
   EXPECT_EQ(run_.background_picture->width, 8);
   EXPECT_EQ(run_.background_bitmap.GetPixel(40, 30), FromGdiColor(0x00FF00));
@@ -144,11 +144,11 @@ TEST_F(ReadDataTest, StoredSettingsReplaceTheDefaultsBeforeThePanelIsFilled) {
 }
 
 TEST_F(ReadDataTest, PreviewOnlyReadsNoTableAndDrawsNothing) {
-  PayloadSpec spec = Spec();
-  spec.header.random_colors = true;
-  spec.header.random_gradient = true;
-  spec.header.play_one_random = true;
-  ASSERT_TRUE(ReadData(true, Context(Saver(spec)), run_));
+  PayloadSpec contents = Spec();
+  contents.header.random_colors = true;
+  contents.header.random_gradient = true;
+  contents.header.play_one_random = true;
+  ASSERT_TRUE(ReadData(true, Context(Saver(contents)), run_));
   EXPECT_TRUE(run_.payload.images.empty());
   EXPECT_TRUE(run_.payload.music.empty());
   EXPECT_TRUE(run_.background_bitmap.empty());
@@ -160,11 +160,11 @@ TEST_F(ReadDataTest, PreviewOnlyReadsNoTableAndDrawsNothing) {
 }
 
 TEST_F(ReadDataTest, RandomChoicesComeFromTheGenerator) {
-  PayloadSpec spec = Spec();
-  spec.header.random_colors = true;
-  spec.header.random_gradient = true;
-  spec.header.play_one_random = true;
-  const auto saver = Saver(spec);
+  PayloadSpec contents = Spec();
+  contents.header.random_colors = true;
+  contents.header.random_gradient = true;
+  contents.header.play_one_random = true;
+  const auto saver = Saver(contents);
   ASSERT_TRUE(ReadData(false, Context(saver), run_));
 
   Random replay(42);
@@ -181,14 +181,14 @@ TEST_F(ReadDataTest, RandomChoicesComeFromTheGenerator) {
   EXPECT_EQ(run_.payload.header.gradient_style, style);
   ASSERT_EQ(run_.payload.music.size(), 1u);
   EXPECT_EQ(run_.payload.header.music_count, 1);
-  EXPECT_EQ(run_.payload.music[0].ext, spec.music[static_cast<size_t>(track)].record.ext);
+  EXPECT_EQ(run_.payload.music[0].ext, contents.music[static_cast<size_t>(track)].record.ext);
 }
 
 TEST_F(ReadDataTest, OneTrackDrawsNothingForPlayOneRandom) {
-  PayloadSpec spec = Spec();
-  spec.music.resize(1);
-  spec.header.play_one_random = true;
-  ASSERT_TRUE(ReadData(false, Context(Saver(spec)), run_));
+  PayloadSpec contents = Spec();
+  contents.music.resize(1);
+  contents.header.play_one_random = true;
+  ASSERT_TRUE(ReadData(false, Context(Saver(contents)), run_));
   EXPECT_EQ(run_.payload.music.size(), 1u);
   Random fresh(42);
   EXPECT_EQ(random_.Next(1000000), fresh.Next(1000000));
@@ -227,17 +227,17 @@ TEST_F(ReadDataTest, BadSettingsOrBackgroundFail) {
   EXPECT_FALSE(ReadData(true, Context(saver), run_));
 
   store_.keys().clear();
-  PayloadSpec spec = Spec();
-  spec.header.background_ext = ".bmp";
-  spec.background = ItemData::FromBytes(test::Pattern(500, 1), "bg.bmp");  // not a picture
+  PayloadSpec contents = Spec();
+  contents.header.background_ext = ".bmp";
+  contents.background = ItemData::FromBytes(test::Pattern(500, 1), "bg.bmp");  // not a picture
   RunData run;
-  EXPECT_FALSE(ReadData(false, Context(Saver(spec)), run));
+  EXPECT_FALSE(ReadData(false, Context(Saver(contents)), run));
   // The title had been taken by then.
   EXPECT_EQ(titles_.back(), "Read Test");
 
-  spec.header.background_ext = "..\\x";
+  contents.header.background_ext = "..\\x";
   RunData unsafe;
-  EXPECT_FALSE(ReadData(false, Context(Saver(spec)), unsafe));
+  EXPECT_FALSE(ReadData(false, Context(Saver(contents)), unsafe));
 }
 
 TEST_F(ReadDataTest, MissingProgramFileIsNotTheLoadFailure) {

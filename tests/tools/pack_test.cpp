@@ -24,16 +24,16 @@ TEST(PackFolder, TakesPicturesAndClipsInNameOrderAndSkipsTheRest) {
   test::WriteFileBytes(dir / "notes.txt", Text("hello"));
   test::WriteFileBytes(dir / ".hidden.jpg", Text("\xFF\xD8\xFF\xE0"));
   std::vector<std::string> skipped;
-  const PayloadSpec spec = SpecFromFolder(dir.path(), {}, &skipped);
-  ASSERT_EQ(spec.images.size(), 3u);
-  EXPECT_EQ(spec.images[0].data.file.filename(), "A.jpg");
-  EXPECT_EQ(spec.images[1].data.file.filename(), "b.PNG");
-  EXPECT_EQ(spec.images[2].record.ext, ".avi");
-  EXPECT_EQ(spec.images[1].record.ext, ".PNG");
+  const PayloadSpec contents = SpecFromFolder(dir.path(), {}, &skipped);
+  ASSERT_EQ(contents.images.size(), 3u);
+  EXPECT_EQ(contents.images[0].data.file.filename(), "A.jpg");
+  EXPECT_EQ(contents.images[1].data.file.filename(), "b.PNG");
+  EXPECT_EQ(contents.images[2].record.ext, ".avi");
+  EXPECT_EQ(contents.images[1].record.ext, ".PNG");
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
-  EXPECT_EQ(spec.extra[ExtraString::kTitle], dir.path().filename().string());
-  EXPECT_EQ(spec.extra[ExtraString::kEffect].size(), 116u);
-  EXPECT_NO_THROW(CheckSpecFiles(spec));
+  EXPECT_EQ(contents.extra[ExtraString::kTitle], dir.path().filename().string());
+  EXPECT_EQ(contents.extra[ExtraString::kEffect].size(), 116u);
+  EXPECT_NO_THROW(CheckSpecFiles(contents));
 
   PackOverrides overrides;
   overrides.title = "Holiday";
@@ -50,8 +50,8 @@ TEST(PackFolder, TakesPicturesAndClipsInNameOrderAndSkipsTheRest) {
 TEST(PackManifest, TheSampleManifestBecomesTheScreenSaverItDescribes) {
   test::ScratchDir dir;
   test::WriteFileBytes(dir / "player.exe", Text("MZ player"));
-  const PayloadSpec spec = SpecFromManifest(kSamples / "manifest.json", {});
-  const PackResult r = PackSaver(spec, dir / "player.exe", dir / "samples");
+  const PayloadSpec contents = SpecFromManifest(kSamples / "manifest.json", {});
+  const PackResult r = PackSaver(contents, dir / "player.exe", dir / "samples");
   EXPECT_EQ(r.output, dir / "samples.scr");
 
   const Payload p = ReadPayloadFile(r.output);
@@ -126,8 +126,8 @@ TEST(PackManifest, RefusesWhatThePlayerWouldNotPlay) {
   test::WriteFileBytes(dir / "player.exe", Text("MZ"));
   for (const auto& c : cases) {
     try {
-      const PayloadSpec spec = SpecFromManifestText(c.manifest, dir.path(), "m.json", {});
-      PackSaver(spec, dir / "player.exe", dir / "out" / "x.scr");
+      const PayloadSpec contents = SpecFromManifestText(c.manifest, dir.path(), "m.json", {});
+      PackSaver(contents, dir / "player.exe", dir / "out" / "x.scr");
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const PackError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
@@ -141,9 +141,9 @@ TEST(PackManifest, TooLargeAFileIsRefusedBeforeAnythingIsWritten) {
   const auto big = dir / "big.bmp";
   test::WriteFileBytes(big, Text("BM"));
   fs::resize_file(big, (uintmax_t{1} << 30) + 1);  // sparse where the file system allows it
-  const PayloadSpec spec = SpecFromManifestText(R"({"items": ["big.bmp"]})", dir.path(), "m.json", {});
+  const PayloadSpec contents = SpecFromManifestText(R"({"items": ["big.bmp"]})", dir.path(), "m.json", {});
   try {
-    CheckSpecFiles(spec);
+    CheckSpecFiles(contents);
     FAIL() << "accepted";
   } catch (const PackError& e) {
     EXPECT_NE(std::string(e.what()).find("big.bmp: too large"), std::string::npos) << e.what();
@@ -153,11 +153,11 @@ TEST(PackManifest, TooLargeAFileIsRefusedBeforeAnythingIsWritten) {
 TEST(PackManifest, TextIsStoredInTheWindowsCodePage) {
   test::ScratchDir dir;
   test::WriteFileBytes(dir / "ok.jpg", Text("\xFF\xD8\xFF\xE0"));
-  const PayloadSpec spec = SpecFromManifestText(
+  const PayloadSpec contents = SpecFromManifestText(
       R"({"title": "Caf\u00e9 \u20ac", "items": [{"file": "ok.jpg", "caption": {"text": "na\u00efve"}}]})",
       dir.path(), "m.json", {});
-  EXPECT_EQ(spec.extra[ExtraString::kTitle], "Caf\xE9 \x80");
-  EXPECT_EQ(spec.images[0].record.caption_text, "na\xEFve");
+  EXPECT_EQ(contents.extra[ExtraString::kTitle], "Caf\xE9 \x80");
+  EXPECT_EQ(contents.images[0].record.caption_text, "na\xEFve");
 }
 
 TEST(PackOutput, AlwaysEndsInScr) {

@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
+#include "trans/catalogue.h"
 #include "trans/effect_run.h"
 
 namespace lf {
@@ -142,9 +143,9 @@ TEST_F(EngineTest, OnlyThePicturesAreaOfALargerCanvasTakesPart) {
 }
 
 // A stop request ends the effect within one frame; the complete new picture
-// still follows unless SkipFinalFrame is set.
+// still follows unless SkipFinalFrame is set. Every effect of the catalogue.
 TEST(EngineStop, EndsTheEffectWithinOneFrame) {
-  for (int32_t effect = 1; effect <= 22; ++effect) {
+  for (int32_t effect = 1; effect <= kEffectCount; ++effect) {
     for (bool skip : {false, true}) {
       EffectRunOptions options;
       options.effect = effect;

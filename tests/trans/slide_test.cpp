@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "trans/effect_frames.h"
@@ -115,6 +116,36 @@ TEST(Slides, SlideEntersFromItsSideAndEndsInPlace) {
     const int32_t shown = 40 * static_cast<int32_t>(frame);
     EXPECT_EQ(presents[0].info.dst, (Rect{0, 0, shown, 120})) << frame;
     EXPECT_EQ(presents[0].info.src, (Rect{160 - shown, 0, 160, 120})) << frame;
+  }
+}
+
+// Tiny pictures and step counts: every piece stays inside the picture (the
+// lowest bands of "Sliding Columns From Up & Bottom" start a row above their
+// cell, which on a picture a few rows high would be above the picture), and
+// the final frame completes it.
+TEST(Slides, TinyPicturesAndStepCounts) {
+  for (int32_t effect = 1; effect <= 22; ++effect) {
+    for (const PictureSize size :
+         {PictureSize{1, 1}, PictureSize{1, 6}, PictureSize{7, 2}, PictureSize{3, 5}}) {
+      for (int32_t s : {1, 2, 3}) {
+        EffectRunOptions options;
+        options.effect = effect;
+        options.steps = s;
+        options.width = size.width;
+        options.height = size.height;
+        const EffectRun run = RunEffect(options);
+        const Rect whole{0, 0, size.width, size.height};
+        const std::string where = "effect " + std::to_string(effect) + ", steps " +
+                                  std::to_string(s) + ", " + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height);
+        for (const auto& r : run.records) {
+          ASSERT_TRUE(whole.Contains(r.info.src) && whole.Contains(r.info.dst)) << where;
+        }
+        ASSERT_FALSE(run.records.empty()) << where;
+        EXPECT_EQ(run.records.back().info.kind, PresentKind::kFinalFrame) << where;
+        EXPECT_TRUE(run.picture == run.new_picture) << where;
+      }
+    }
   }
 }
 
