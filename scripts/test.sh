@@ -95,7 +95,8 @@ check_windows_imports() {
     n=$((n + 1))
     bad=()
     while read -r dll; do
-      base=$(echo "${dll%.dll}" | tr '[:upper:]' '[:lower:]')
+      base=$(echo "$dll" | tr '[:upper:]' '[:lower:]')
+      base=${base%.dll}
       case " ${windows_dlls[*]} " in *" $base "*) continue ;; esac
       case "$base" in api-ms-win-*) continue ;; esac
       bad+=("$dll")
