@@ -41,11 +41,11 @@ TEST(Slideshow, PlainPicturesInOrderWithoutEffects) {
 }
 
 TEST(Slideshow, ATransitionStartsFromTheShownPictureAndRestartsTheTimerAtItsEnd) {
-  auto spec = PlainSpec(Colors({kRed, kGreen}));
-  spec.extra[ExtraString::kEffect] = "\x05";  // Slide From Left
+  auto contents = PlainSpec(Colors({kRed, kGreen}));
+  contents.extra[ExtraString::kEffect] = "\x05";  // Slide From Left
   ShowRig::Options o;
   o.recording = HeadlessTarget::Recording::kPresentsAndPictures;
-  ShowRig rig(spec, o);
+  ShowRig rig(contents, o);
   rig.Start();
   ASSERT_EQ(rig.ShownColor(), kRed);
   rig.main().ClearRecords();
@@ -92,9 +92,9 @@ TEST(Slideshow, AFailedPictureKeepsThePreviousOneAndTheSlideshowGoesOn) {
 TEST(Slideshow, AnItemsOwnDisplayTimeCountsFromTheEndOfItsTransition) {
   auto items = Colors({kRed, kGreen, kBlue});
   items[1].item_seconds = 12;
-  auto spec = PlainSpec(items);
-  spec.extra[ExtraString::kEffect] = "\x05";
-  ShowRig rig(spec);
+  auto contents = PlainSpec(items);
+  contents.extra[ExtraString::kEffect] = "\x05";
+  ShowRig rig(contents);
   rig.Start();
   rig.show().TimerTimer();  // green, with its transition
   EXPECT_EQ(rig.host().interval, 12000u);
@@ -107,12 +107,12 @@ TEST(Slideshow, AnItemsOwnDisplayTimeCountsFromTheEndOfItsTransition) {
 }
 
 TEST(Slideshow, DesktopStartBeginsFromTheDesktop) {
-  auto spec = PlainSpec(Colors({kRed, kGreen}));
-  spec.header.desktop_start = true;
-  spec.extra[ExtraString::kEffect] = "\x05";
+  auto contents = PlainSpec(Colors({kRed, kGreen}));
+  contents.header.desktop_start = true;
+  contents.extra[ExtraString::kEffect] = "\x05";
   ShowRig::Options o;
   o.recording = HeadlessTarget::Recording::kPresentsAndPictures;
-  ShowRig rig(spec, o);
+  ShowRig rig(contents, o);
   rig.Start();
   EXPECT_EQ(rig.ShownColor(), rig.host().desktop);
   EXPECT_EQ(rig.host().interval, 1u);
@@ -133,9 +133,9 @@ TEST(Slideshow, DesktopStartBeginsFromTheDesktop) {
 }
 
 TEST(Slideshow, AnExitDuringATransitionIsCompletedWhenTheWorkerHasEnded) {
-  auto spec = PlainSpec(Colors({kRed, kGreen}));
-  spec.extra[ExtraString::kEffect] = "\x05";
-  ShowRig rig(spec);
+  auto contents = PlainSpec(Colors({kRed, kGreen}));
+  contents.extra[ExtraString::kEffect] = "\x05";
+  ShowRig rig(contents);
   rig.Start();
   rig.show().TimerTimer();
   ASSERT_TRUE(rig.show().engine().transition_running());
@@ -151,10 +151,10 @@ TEST(Slideshow, AnExitDuringATransitionIsCompletedWhenTheWorkerHasEnded) {
 }
 
 TEST(Slideshow, WithASecondMonitorPicturesAlternateAfterTheFirstGoesToBoth) {
-  auto spec = PlainSpec(Colors({kRed, kGreen, kBlue, kWhite}));
+  auto contents = PlainSpec(Colors({kRed, kGreen, kBlue, kWhite}));
   ShowRig::Options o;
   o.second_display = true;
-  ShowRig rig(spec, o);
+  ShowRig rig(contents, o);
   const auto second_color = [&] { return rig.second().picture().GetPixel(10, 10); };
   rig.Start();
   EXPECT_EQ(rig.ShownColor(), kRed);
@@ -179,9 +179,9 @@ TEST(Slideshow, NoItemsNeverStartTheTimer) {
 }
 
 TEST(Slideshow, OneItemIsRedrawnOnceThenTheTimerStaysOff) {
-  auto spec = PlainSpec(Colors({kGreen}));
-  spec.extra[ExtraString::kEffect] = "\x05";
-  ShowRig rig(spec);
+  auto contents = PlainSpec(Colors({kGreen}));
+  contents.extra[ExtraString::kEffect] = "\x05";
+  ShowRig rig(contents);
   rig.Start();
   EXPECT_TRUE(rig.host().timer_on);
   EXPECT_TRUE(rig.show().effect_string().empty());
@@ -195,11 +195,11 @@ TEST(Slideshow, OneItemIsRedrawnOnceThenTheTimerStaysOff) {
 // come back, and look the same.
 TEST(Slideshow, AnEvictedItemLooksTheSameWhenShownAgain) {
   std::vector<TestItem> items = {{kRed, 50, 31}, {kGreen, 70, 20}, {kBlue, 33, 90}};
-  auto spec = PlainSpec(items);
-  spec.header.stretch = 3;  // random spots: placement drawn at every showing
+  auto contents = PlainSpec(items);
+  contents.header.stretch = 3;  // random spots: placement drawn at every showing
   ShowRig::Options o;
   o.cache_budget = 64 * 48 * 4;  // one frame's worth
-  ShowRig rig(spec, o);
+  ShowRig rig(contents, o);
   rig.Start();
   std::vector<Bitmap32> first_round;
   std::vector<Bitmap32> second_round;
@@ -228,14 +228,14 @@ TEST(Slideshow, AnEvictedItemLooksTheSameWhenShownAgain) {
 // Preparing in the background changes nothing on screen.
 TEST(Slideshow, BackgroundPreparationShowsWhatPreparingOnTheTickShows) {
   std::vector<TestItem> items = {{kRed, 50, 31}, {kGreen, 70, 20}, {kBlue, 33, 90}, {kWhite, 90, 90}};
-  auto spec = PlainSpec(items);
-  spec.header.stretch = 3;
-  spec.extra[ExtraString::kEffect] = "\x05\x01";
+  auto contents = PlainSpec(items);
+  contents.header.stretch = 3;
+  contents.extra[ExtraString::kEffect] = "\x05\x01";
   std::vector<Bitmap32> pictures[2];
   for (int k = 0; k < 2; ++k) {
     ShowRig::Options o;
     o.preparation = k == 0 ? Preparer::Mode::kBackground : Preparer::Mode::kInline;
-    ShowRig rig(spec, o);
+    ShowRig rig(contents, o);
     rig.Start();
     for (int i = 0; i < 6; ++i) {
       rig.Tick();
@@ -257,16 +257,16 @@ TEST(Slideshow, ItemsAreSeenThroughTheirMasksInEverySizeMode) {
   // the frame's 32nd column, white from there.
   items[0].size_mode = 1;
   items[1].size_mode = 2;
-  auto spec = PlainSpec(items);
+  auto contents = PlainSpec(items);
   Bitmap32 mask(300, 1);
   mask.FillRect(Rect{0, 0, 150, 1}, kBlack32);
   mask.FillRect(Rect{150, 0, 300, 1}, kWhite32);
   PayloadSpec::Mask m;
   m.record.mask_format = 0;
   m.data = ItemData::FromBytes(test::WriteBmp(mask, test::BmpSpec(24)));
-  spec.masks.push_back(m);
-  for (auto& item : spec.images) item.record.mask_index = 0;
-  ShowRig rig(spec);
+  contents.masks.push_back(m);
+  for (auto& item : contents.images) item.record.mask_index = 0;
+  ShowRig rig(contents);
   rig.Start();
   for (Color32 shown : {kRed, kGreen}) {
     const Bitmap32& p = rig.main().picture();
@@ -280,11 +280,11 @@ TEST(Slideshow, ItemsAreSeenThroughTheirMasksInEverySizeMode) {
 TEST(Slideshow, ANewBackgroundForEveryItem) {
   auto items = Colors({kRed, kGreen, kBlue});
   for (auto& item : items) item.width = item.height = 8, item.size_mode = 2;
-  auto spec = PlainSpec(items);
-  spec.header.background_per_item = true;
-  spec.header.random_colors = true;
-  spec.header.back_color1 = spec.header.back_color2 = 0;
-  ShowRig rig(spec);
+  auto contents = PlainSpec(items);
+  contents.header.background_per_item = true;
+  contents.header.random_colors = true;
+  contents.header.back_color1 = contents.header.back_color2 = 0;
+  ShowRig rig(contents);
   rig.Start();
   std::vector<Color32> corners{rig.main().picture().GetPixel(0, 0)};
   for (int i = 0; i < 3; ++i) {
@@ -299,11 +299,11 @@ TEST(Slideshow, ANewBackgroundForEveryItem) {
 }
 
 TEST(Slideshow, StoppedForClosingItEndsTheTransitionWithoutItsLastFrameAndShowsNothingMore) {
-  auto spec = PlainSpec(Colors({kRed, kGreen, kBlue}));
-  spec.extra[ExtraString::kEffect] = "\x05";
+  auto contents = PlainSpec(Colors({kRed, kGreen, kBlue}));
+  contents.extra[ExtraString::kEffect] = "\x05";
   ShowRig::Options o;
   o.recording = HeadlessTarget::Recording::kPresents;
-  ShowRig rig(spec, o);
+  ShowRig rig(contents, o);
   rig.Start();
   rig.show().TimerTimer();
   ASSERT_TRUE(rig.show().engine().transition_running());
