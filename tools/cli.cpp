@@ -1,5 +1,7 @@
 #include "tools/cli.h"
 
+#include <charconv>
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -64,6 +66,17 @@ bool IsTerminal(std::FILE* stream) {
 #else
   return isatty(fileno(stream)) != 0;
 #endif
+}
+
+int64_t ParseWholeNumber(const std::string& text, const std::string& option, int64_t min, int64_t max) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min || value > max) {
+    throw std::invalid_argument(option + " wants a whole number from " + std::to_string(min) + " to " +
+                                std::to_string(max) + ", not '" + text + "'");
+  }
+  return value;
 }
 
 }  // namespace lf::tools

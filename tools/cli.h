@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,10 @@ struct OptionSpec {
 ParsedArgs ParseArgs(const Args& args, std::initializer_list<OptionSpec> options);
 
 // A UTF-8 argument as a path (wide on Windows).
+// The whole decimal number `text` given to `option`, from `min` to `max`;
+// anything else raises std::invalid_argument naming the option and the range.
+int64_t ParseWholeNumber(const std::string& text, const std::string& option, int64_t min, int64_t max);
+
 std::filesystem::path PathArg(const std::string& utf8);
 
 // Whether `stream` is a terminal (progress is only drawn on one).

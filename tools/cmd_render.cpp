@@ -4,7 +4,6 @@
 // spaced frames.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "platform/headless/headless_target.h"
 #include "platform/random.h"
 #include "slideshow/run_offscreen.h"
+#include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/png_read.h"
 #include "tools/png_write.h"
@@ -88,14 +88,7 @@ struct RenderOptions {
 };
 
 int32_t ParseInt(const std::string& text, const std::string& option, int32_t min, int32_t max) {
-  int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < min || value > max) {
-    throw std::invalid_argument(option + " wants a whole number from " + std::to_string(min) +
-                                " to " + std::to_string(max) + ", not '" + text + "'");
-  }
-  return value;
+  return static_cast<int32_t>(ParseWholeNumber(text, option, min, max));
 }
 
 RenderOptions ParseOptions(const Args& args) {

@@ -6,7 +6,6 @@
 #include "tools/render_item.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "slideshow/caption_text.h"
 #include "slideshow/compose_item.h"
 #include "slideshow/placement.h"
+#include "tools/cli.h"
 #include "tools/png_write.h"
 
 namespace lf::tools {
@@ -48,17 +48,6 @@ struct ItemOptions {
   bool help = false;
 };
 
-int64_t ParseNumber(const std::string& text, const std::string& option, int64_t min, int64_t max) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < min || value > max) {
-    throw std::invalid_argument(option + " wants a whole number from " + std::to_string(min) + " to " +
-                                std::to_string(max) + ", not '" + text + "'");
-  }
-  return value;
-}
-
 ItemOptions ParseItemOptions(const Args& args) {
   ItemOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -70,17 +59,17 @@ ItemOptions ParseItemOptions(const Args& args) {
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--item") {
-      o.item = static_cast<int32_t>(ParseNumber(value(), arg, 0, INT32_MAX));
+      o.item = static_cast<int32_t>(ParseWholeNumber(value(), arg, 0, INT32_MAX));
     } else if (arg == "--out") {
       o.out = value();
     } else if (arg == "--seed") {
-      o.seed = static_cast<uint32_t>(ParseNumber(value(), arg, 0, UINT32_MAX));
+      o.seed = static_cast<uint32_t>(ParseWholeNumber(value(), arg, 0, UINT32_MAX));
     } else if (arg == "--size") {
       const std::string& v = value();
       const size_t x = v.find_first_of("xX");
       if (x == std::string::npos) throw std::invalid_argument("--size wants WxH, not '" + v + "'");
-      o.width = static_cast<int32_t>(ParseNumber(v.substr(0, x), arg, 1, kMaxBitmapSide));
-      o.height = static_cast<int32_t>(ParseNumber(v.substr(x + 1), arg, 1, kMaxBitmapSide));
+      o.width = static_cast<int32_t>(ParseWholeNumber(v.substr(0, x), arg, 1, kMaxBitmapSide));
+      o.height = static_cast<int32_t>(ParseWholeNumber(v.substr(x + 1), arg, 1, kMaxBitmapSide));
       if (int64_t{o.width} * o.height > kMaxBitmapPixels) throw std::invalid_argument("--size is too large");
     } else if (!arg.empty() && arg[0] == '-') {
       throw std::invalid_argument("unknown option '" + arg + "'");
