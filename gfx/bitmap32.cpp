@@ -60,6 +60,14 @@ void Bitmap32::CopyRect(const Bitmap32& src, Rect src_rect, int32_t dx, int32_t 
   }
 }
 
+void CopyOrZero(Bitmap32& dst, const Bitmap32& src) {
+  const int32_t w = std::min(dst.width(), src.width());
+  const int32_t h = std::min(dst.height(), src.height());
+  dst.CopyRect(src, Rect{0, 0, w, h}, 0, 0);
+  dst.FillRect(Rect{w, 0, dst.width(), h}, 0);
+  dst.FillRect(Rect{0, h, dst.width(), dst.height()}, 0);
+}
+
 void StretchNearest(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect) {
   if (dst_rect.empty() || src_rect.empty()) return;
   if (dst_rect.width() == src_rect.width() && dst_rect.height() == src_rect.height()) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gfx/color.h"
@@ -22,6 +23,20 @@ class Bitmap32 {
  public:
   Bitmap32() = default;
   Bitmap32(int32_t width, int32_t height) { SetSize(width, height); }
+  Bitmap32(const Bitmap32&) = default;
+  Bitmap32& operator=(const Bitmap32&) = default;
+  // A bitmap moved from is empty (0 x 0), not a size without pixels.
+  Bitmap32(Bitmap32&& other) noexcept
+      : width_(std::exchange(other.width_, 0)),
+        height_(std::exchange(other.height_, 0)),
+        pixels_(std::move(other.pixels_)) {}
+  Bitmap32& operator=(Bitmap32&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    other.pixels_.clear();
+    return *this;
+  }
 
   // Sets the size; every pixel becomes zero. Throws std::length_error for a
   // negative size or one beyond the limits above.
@@ -65,6 +80,10 @@ class Bitmap32 {
   int32_t height_ = 0;
   std::vector<Color32> pixels_;
 };
+
+// Every pixel of `dst` becomes the pixel of `src` at the same place, or 0
+// where `src` has none; `dst` keeps its size.
+void CopyOrZero(Bitmap32& dst, const Bitmap32& src);
 
 // Copies `src_rect` of `src` onto `dst_rect` of `dst`, stretching with the
 // nearest source pixel when the sizes differ (the GDI StretchBlt rule for a

@@ -38,7 +38,7 @@ class PresentTarget {
  public:
   virtual ~PresentTarget() = default;
   // Copies what the target shows in (0, 0, into.width(), into.height()) into
-  // `into`; parts beyond the target are left as they are. GUI thread only.
+  // `into`; parts beyond the target become 0. GUI thread only.
   virtual void Capture(Bitmap32& into) = 0;
   // Copies info.src of `bitmap` onto info.dst of the target. GUI thread only.
   virtual void Present(const Bitmap32& bitmap, const PresentInfo& info) = 0;

@@ -28,6 +28,19 @@ Picture LoadItem(const std::filesystem::path& saver, const ItemLocation& where,
   return picture;
 }
 
+// Copies `src` into `dst` (of the same size) everywhere but `hole`.
+void CopyAround(Bitmap32& dst, const Bitmap32& src, Rect hole) {
+  const int32_t w = src.width(), h = src.height();
+  if (hole.empty()) {
+    dst.CopyRect(src, src.bounds(), 0, 0);
+    return;
+  }
+  dst.CopyRect(src, Rect{0, 0, w, hole.top}, 0, 0);
+  dst.CopyRect(src, Rect{0, hole.bottom, w, h}, 0, hole.bottom);
+  dst.CopyRect(src, Rect{0, hole.top, hole.left, hole.bottom}, 0, hole.top);
+  dst.CopyRect(src, Rect{hole.right, hole.top, w, hole.bottom}, hole.right, hole.top);
+}
+
 }  // namespace
 
 bool IsVideoExtension(std::string_view ext) {
@@ -79,16 +92,32 @@ CachedPicture CachePicture(Picture picture) {
 Bitmap32 ComposeFrame(const Bitmap32& background, const CachedPicture& picture, const MediaItem& item,
                       int32_t stretch_setting, const Bitmap32* mask, TextExtent screen,
                       CaptionTextEngine& text, Random& random) {
-  Bitmap32 frame = background;
+  Bitmap32 frame;
+  ComposeFrameInto(frame, background, picture, item, stretch_setting, mask, screen, text, random);
+  return frame;
+}
+
+void ComposeFrameInto(Bitmap32& frame, const Bitmap32& background, const CachedPicture& picture,
+                      const MediaItem& item, int32_t stretch_setting, const Bitmap32* mask, TextExtent screen,
+                      CaptionTextEngine& text, Random& random) {
   const int32_t mode = EffectiveSizeMode(item.item_size_mode, stretch_setting);
-  Rect rect = PlacePicture(mode, frame.width(), frame.height(), picture.width, picture.height, random);
+  Rect rect = PlacePicture(mode, background.width(), background.height(), picture.width, picture.height, random);
   if (!picture.part.empty()) {
     rect = Rect{rect.left + picture.part.left, rect.top + picture.part.top, rect.left + picture.part.right,
                 rect.top + picture.part.bottom};
   }
+  if (mask == nullptr && !picture.pixels.empty()) {
+    // Without a mask the picture covers its rectangle: the background is
+    // copied around it only, which saves most of a frame copy.
+    if (frame.width() != background.width() || frame.height() != background.height()) {
+      frame.SetSize(background.width(), background.height());
+    }
+    CopyAround(frame, background, Intersect(rect, background.bounds()));
+  } else {
+    frame = background;
+  }
   BlendPicture(picture.pixels, frame, rect, mask);
   DrawCaption(frame, CaptionOf(item), screen, text);
-  return frame;
 }
 
 Bitmap32 ComposePayloadItem(const std::filesystem::path& saver, const Payload& payload, size_t index,

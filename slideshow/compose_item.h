@@ -60,6 +60,10 @@ CachedPicture CachePicture(Picture picture);
 Bitmap32 ComposeFrame(const Bitmap32& background, const CachedPicture& picture, const MediaItem& item,
                       int32_t stretch_setting, const Bitmap32* mask, TextExtent screen,
                       CaptionTextEngine& text, Random& random);
+// The same, composed into `frame`, whose storage is reused when large enough.
+void ComposeFrameInto(Bitmap32& frame, const Bitmap32& background, const CachedPicture& picture,
+                      const MediaItem& item, int32_t stretch_setting, const Bitmap32* mask, TextExtent screen,
+                      CaptionTextEngine& text, Random& random);
 
 struct ComposeOptions {
   int32_t width = 1024;

@@ -136,8 +136,9 @@ void Slideshow::LoadImage(int32_t index, bool from_desktop) {
     if (!from_desktop) {
       const std::shared_ptr<const PreparedPicture> prepared = preparer_->Take(index);
       const Bitmap32* mask = prepared->mask ? &*prepared->mask : nullptr;
-      frame = ComposeFrame(*setup_.background, prepared->picture, item, payload.header.stretch, mask,
-                           TextExtent{setup_.frame_width, setup_.frame_height}, *setup_.text, random_);
+      frame = engine_->SpareBitmap();
+      ComposeFrameInto(frame, *setup_.background, prepared->picture, item, payload.header.stretch, mask,
+                       TextExtent{setup_.frame_width, setup_.frame_height}, *setup_.text, random_);
       caption_index_ = index;
       shown_index_ = index;
       main_monitor_next_ = setup_.second_display != nullptr ? !main_monitor_next_ : true;
@@ -152,7 +153,7 @@ void Slideshow::LoadImage(int32_t index, bool from_desktop) {
     } else {
       const int32_t steps = SpeedTableSteps(setup_.frame_width, payload.header.effect_speed);
       const int32_t effect = RandomEffect(effect_text(), random_);
-      engine_->StartTransition(*target, frame, effect, kSlideshowFrameDelay, steps, false,
+      engine_->StartTransition(*target, std::move(frame), effect, kSlideshowFrameDelay, steps, false,
                                [this](const TTransThread&) { RestartTimer(); });
       // Every effect but 0 has a worker, whose end RestartTimer handles.
       if (effect != 0) ++transitions_started_;

@@ -18,7 +18,7 @@ TransitionEngine::~TransitionEngine() {
   }
 }
 
-void TransitionEngine::StartTransition(PresentTarget& canvas, const Bitmap32& bitmap,
+void TransitionEngine::StartTransition(PresentTarget& canvas, Bitmap32 bitmap,
                                        int32_t effect, int32_t delay, int32_t steps, bool wait,
                                        TerminateEvent on_terminate) {
   if (transition_running()) throw std::logic_error("a transition is already running");
@@ -32,12 +32,13 @@ void TransitionEngine::StartTransition(PresentTarget& canvas, const Bitmap32& bi
 
   if (effect == 0) {
     CopyWhole(canvas, bitmap);
+    KeepSpare(std::move(bitmap));
     transition_running_.store(false);
     return;
   }
 
   try {
-    auto worker = std::make_shared<TTransThread>(*this, effect, canvas, bitmap, delay);
+    auto worker = std::make_shared<TTransThread>(*this, effect, canvas, std::move(bitmap), delay);
     std::function<void()> completion = [alive = std::weak_ptr<int>(alive_), this, worker,
                                         on_terminate = std::move(on_terminate)] {
       if (alive.expired()) return;
@@ -64,6 +65,21 @@ void TransitionEngine::CopyWhole(PresentTarget& canvas, const Bitmap32& bitmap) 
     canvas.Present(bitmap, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, whole, whole, 0});
   } catch (...) {
   }
+}
+
+Bitmap32 TransitionEngine::SpareBitmap() {
+  const std::lock_guard<std::mutex> lock(spare_mutex_);
+  if (spares_.empty()) return Bitmap32();
+  Bitmap32 spare = std::move(spares_.back());
+  spares_.pop_back();
+  return spare;
+}
+
+void TransitionEngine::KeepSpare(Bitmap32&& bitmap) {
+  // The three pictures of one transition.
+  constexpr size_t kMostKept = 3;
+  const std::lock_guard<std::mutex> lock(spare_mutex_);
+  if (!bitmap.empty() && spares_.size() < kMostKept) spares_.push_back(std::move(bitmap));
 }
 
 void TransitionEngine::WorkerFinished() {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "gfx/bitmap32.h"
 #include "platform/clock.h"
@@ -41,13 +43,13 @@ class TransitionEngine {
   // any other number plays a random one. `delay` is the minimum frame length
   // in ms, `steps` the step count (at least 1; a smaller count makes the
   // effect fail at once and the old picture stays). The old picture is
-  // captured here, on the calling thread; the worker keeps its own copy of
-  // `bitmap`, so the caller may change it as soon as this returns.
+  // captured here, on the calling thread; the worker takes `bitmap` (pass
+  // it with std::move to spare a copy of the frame).
   // With `wait`, returns only when the transition has ended, servicing the
   // worker's presents meanwhile. `on_terminate` is attached before the
   // worker runs (not called for effect 0).
   // Throws std::logic_error while a transition is running.
-  void StartTransition(PresentTarget& canvas, const Bitmap32& bitmap, int32_t effect,
+  void StartTransition(PresentTarget& canvas, Bitmap32 bitmap, int32_t effect,
                        int32_t delay, int32_t steps, bool wait,
                        TerminateEvent on_terminate = {});
 
@@ -73,6 +75,11 @@ class TransitionEngine {
   // still runs later if the GUI thread processes it while the engine lives.
   void Shutdown();
 
+  // A bitmap whose storage an ended transition left behind (empty when there
+  // is none): composing the next frame into it touches no fresh memory,
+  // which at screen size costs as much as composing itself.
+  Bitmap32 SpareBitmap();
+
   GuiThread& gui() { return gui_; }
   Clock& clock() { return clock_; }
   Random& random() { return random_; }
@@ -85,6 +92,8 @@ class TransitionEngine {
   // The worker's last act: flags cleared, bitmaps freed.
   void WorkerFinished();
   void ReapWorker(const TTransThread* worker);
+  // Keeps a finished transition's bitmap for the next one, up to a few.
+  void KeepSpare(Bitmap32&& bitmap);
 
   GuiThread& gui_;
   Clock& clock_;
@@ -102,6 +111,10 @@ class TransitionEngine {
   // Completion events posted to the GUI thread check it before touching the
   // engine, which may be gone by the time they run.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  // Written by the worker as it ends, read by the GUI thread.
+  std::mutex spare_mutex_;
+  std::vector<Bitmap32> spares_;
 };
 
 }  // namespace lf

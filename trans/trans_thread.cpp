@@ -11,17 +11,28 @@
 namespace lf {
 
 TTransThread::TTransThread(TransitionEngine& engine, int32_t effect, PresentTarget& canvas,
-                           const Bitmap32& bitmap, int32_t delay)
+                           Bitmap32&& bitmap, int32_t delay)
     : engine_(engine),
       effect_(effect),
-      new_bitmap_(bitmap),
+      new_bitmap_(std::move(bitmap)),
+      old_bitmap_(engine.SpareBitmap()),
+      work_bitmap_(engine.SpareBitmap()),
       canvas_(&canvas),
       delay_(delay),
-      width_(bitmap.width()),
-      height_(bitmap.height()) {
-  old_bitmap_.SetSize(width_, height_);
+      width_(new_bitmap_.width()),
+      height_(new_bitmap_.height()) {
+  // Capture sets every pixel: reused storage of the right size needs no
+  // clearing first.
+  if (old_bitmap_.width() != width_ || old_bitmap_.height() != height_) old_bitmap_.SetSize(width_, height_);
   canvas.Capture(old_bitmap_);
-  work_bitmap_.SetSize(width_, height_);
+}
+
+Bitmap32& TTransThread::work_bitmap() {
+  if (!work_ready_) {
+    work_bitmap_.SetSize(width_, height_);
+    work_ready_ = true;
+  }
+  return work_bitmap_;
 }
 
 TTransThread::~TTransThread() {
@@ -52,10 +63,10 @@ void TTransThread::Join() {
 
 void TTransThread::Run(const std::function<void()>& completion) {
   Execute();
+  engine_.KeepSpare(std::move(new_bitmap_));
+  engine_.KeepSpare(std::move(old_bitmap_));
+  engine_.KeepSpare(std::move(work_bitmap_));
   engine_.WorkerFinished();
-  new_bitmap_ = Bitmap32();
-  old_bitmap_ = Bitmap32();
-  work_bitmap_ = Bitmap32();
   try {
     engine_.gui().Post(completion);
   } catch (...) {
@@ -106,7 +117,7 @@ void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind ki
   dst_rect_ = dst;
   const Bitmap32& bitmap = source == PresentSource::kNew   ? new_bitmap_
                            : source == PresentSource::kOld ? old_bitmap_
-                                                           : work_bitmap_;
+                                                           : work_bitmap();
   struct Call {
     PresentTarget* canvas;
     const Bitmap32* bitmap;

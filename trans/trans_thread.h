@@ -24,10 +24,10 @@ class TransitionEngine;
 
 class TTransThread {
  public:
-  // Runs on the GUI thread: copies `bitmap` (the new picture, W x H) and
+  // Runs on the GUI thread: takes `bitmap` (the new picture, W x H) and
   // captures (0, 0, W, H) of `canvas` as the old picture.
   TTransThread(TransitionEngine& engine, int32_t effect, PresentTarget& canvas,
-               const Bitmap32& bitmap, int32_t delay);
+               Bitmap32&& bitmap, int32_t delay);
   // Waits for the thread if it still runs.
   ~TTransThread();
   TTransThread(const TTransThread&) = delete;
@@ -42,10 +42,13 @@ class TTransThread {
   int32_t steps() const;
   Random& random();
 
-  // The worker's private pictures. The bitmaps are freed when the run ends.
+  // The worker's private pictures. When the run ends they go back to the
+  // engine, whose next transition reuses their storage. The work bitmap is
+  // made (W x H, all zero) when an effect first asks for it: most effects
+  // never do, and clearing it would delay their first frame.
   Bitmap32& new_bitmap() { return new_bitmap_; }
   Bitmap32& old_bitmap() { return old_bitmap_; }
-  Bitmap32& work_bitmap() { return work_bitmap_; }
+  Bitmap32& work_bitmap();
   const Bitmap32& new_bitmap() const { return new_bitmap_; }
   const Bitmap32& old_bitmap() const { return old_bitmap_; }
   const Bitmap32& work_bitmap() const { return work_bitmap_; }
@@ -86,6 +89,7 @@ class TTransThread {
   Bitmap32 new_bitmap_;        // FNewBitmap
   Bitmap32 old_bitmap_;        // FOldBitmap
   Bitmap32 work_bitmap_;       // FWorkBitmap
+  bool work_ready_ = false;
   PresentTarget* canvas_;      // FCanvas, not owned
   int32_t delay_;              // FDelay
   int32_t width_;              // FWidth

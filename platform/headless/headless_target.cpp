@@ -8,7 +8,7 @@ HeadlessTarget::HeadlessTarget(int32_t width, int32_t height, Recording recordin
     : picture_(width, height), recording_(recording) {}
 
 void HeadlessTarget::Capture(Bitmap32& into) {
-  into.CopyRect(picture_, Rect{0, 0, into.width(), into.height()}, 0, 0);
+  CopyOrZero(into, picture_);
 }
 
 void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {

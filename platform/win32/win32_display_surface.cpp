@@ -33,7 +33,7 @@ void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area) {
 void DisplaySurface::SetSize(int32_t width, int32_t height) { picture_.SetSize(width, height); }
 
 void DisplaySurface::Capture(Bitmap32& into) {
-  into.CopyRect(picture_, Rect{0, 0, into.width(), into.height()}, 0, 0);
+  CopyOrZero(into, picture_);
 }
 
 void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {

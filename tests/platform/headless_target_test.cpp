@@ -41,7 +41,9 @@ TEST(HeadlessTarget, CaptureCopiesWhatItShows) {
   large.Fill(kWhite32);
   target.Capture(large);
   EXPECT_EQ(large.GetPixel(3, 2), target.picture().GetPixel(3, 2));
-  EXPECT_EQ(large.GetPixel(5, 4), kWhite32);  // beyond the target: left alone
+  EXPECT_EQ(large.GetPixel(5, 4), 0u);  // beyond the target
+  EXPECT_EQ(large.GetPixel(5, 0), 0u);
+  EXPECT_EQ(large.GetPixel(0, 4), 0u);
 }
 
 TEST(HeadlessTarget, RecordsPresentsAndGroupsThemIntoFrames) {

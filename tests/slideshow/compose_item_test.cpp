@@ -147,6 +147,47 @@ TEST(ComposeFrame, PlacesByThePicturesFileSizeEvenWhenDecodedSmaller) {
   EXPECT_EQ(frame.GetPixel(912, 683), kBack);
 }
 
+TEST(ComposeFrame, IntoAReusedFrameGivesTheSameFrame) {
+  // A background whose every pixel differs, so that a band copied to the
+  // wrong place or left out shows.
+  Bitmap32 background(120, 90);
+  for (int32_t y = 0; y < 90; ++y) {
+    for (int32_t x = 0; x < 120; ++x) background.SetPixel(x, y, Argb(255, x, y, (x * y) & 0xFF));
+  }
+  Bitmap32 mask = Filled(10, 10, kBlack32);
+  mask.FillRect(Rect{0, 0, 5, 10}, kWhite32);
+  struct Case {
+    const char* name;
+    int32_t picture_w, picture_h, size_mode;
+    bool masked;
+  };
+  const Case cases[] = {
+      {"fitted", 300, 100, 0, false},         {"stretched", 30, 80, 1, false},
+      {"centred", 40, 30, 2, false},          {"larger than the frame", 200, 150, 2, false},
+      {"random position", 40, 30, 3, false},  {"masked", 40, 30, 2, true},
+      {"no pixels", 0, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    Picture picture;
+    picture.width = c.picture_w;
+    picture.height = c.picture_h;
+    picture.bitmap = Filled(c.picture_w, c.picture_h, kPicture);
+    const CachedPicture cached = CachePicture(std::move(picture));
+    MediaItem item;
+    item.item_size_mode = c.size_mode;
+    FakeText text;
+    const Bitmap32* m = c.masked ? &mask : nullptr;
+    Random fresh_random(5), reused_random(5);
+    const Bitmap32 fresh = ComposeFrame(background, cached, item, 0, m, {120, 90}, text, fresh_random);
+    for (const auto& [w, h] : {std::pair{120, 90}, std::pair{64, 64}}) {
+      Bitmap32 reused = Filled(w, h, kBox);  // what an earlier frame left
+      ComposeFrameInto(reused, background, cached, item, 0, m, {120, 90}, text, reused_random);
+      EXPECT_TRUE(reused == fresh) << c.name << ", reusing " << w << " x " << h;
+      reused_random.Seed(5);
+    }
+  }
+}
+
 TEST(CachePicture, TransparencyBecomesBlackAndEverythingOpaque) {
   Picture picture;
   picture.width = picture.height = 2;

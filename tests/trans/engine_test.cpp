@@ -75,6 +75,37 @@ TEST_F(EngineTest, WorkerRunsOnItsOwnCopiesWhileTheGuiThreadPumps) {
   EXPECT_TRUE(target_.picture() == new_);
 }
 
+TEST_F(EngineTest, ASecondTransitionOnReusedBitmapsShowsWhatAFirstWould) {
+  // The second transition of an engine runs on the storage the first left
+  // behind: whatever the first left in it must not show.
+  const Bitmap32 third_full = test::OldTestPicture(160, 120);
+  for (int32_t effect : {10, 71, 104, 115}) {
+    for (const int32_t w : {160, 100}) {
+      Bitmap32 third(w, w * 3 / 4);
+      third.CopyRect(third_full, third.bounds(), 0, 0);
+      third.FillRect(Rect{0, 0, 20, 20}, kWhite32);
+      auto frames = [&](bool after_another) {
+        HeadlessTarget target(160, 120, HeadlessTarget::Recording::kPresentsAndPictures);
+        TransitionEngine engine(gui_, clock_, random_);
+        if (after_another) {
+          target.picture() = old_;
+          engine.StartTransition(target, new_, effect, 0, 6, true);
+          gui_.PumpPending();
+        }
+        target.picture() = new_;
+        target.ClearRecords();
+        engine.StartTransition(target, third, effect, 0, 6, true);
+        std::vector<Bitmap32> pictures;
+        for (const PresentRecord& r : target.records()) pictures.push_back(*r.picture);
+        return pictures;
+      };
+      const std::vector<Bitmap32> fresh = frames(false), reused = frames(true);
+      ASSERT_EQ(fresh.size(), reused.size()) << effect << ", " << w;
+      for (size_t i = 0; i < fresh.size(); ++i) EXPECT_TRUE(fresh[i] == reused[i]) << effect << ", " << w << ": " << i;
+    }
+  }
+}
+
 TEST_F(EngineTest, CompletionEventRunsOnTheGuiThreadAfterTheWorkerHasFinished) {
   TransitionEngine engine(gui_, clock_, random_);
   int terminated = 0;
