@@ -31,4 +31,13 @@ void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color) {
   DeleteObject(brush);
 }
 
+void PaintSurface(HDC dc, const RECT& area, const RECT& client, const DisplaySurface& surface, int32_t gdi_color) {
+  const Bitmap32& picture = surface.picture();
+  const int saved = SaveDC(dc);
+  ExcludeClipRect(dc, 0, 0, picture.width(), picture.height());
+  FillWithColor(dc, client, gdi_color);
+  RestoreDC(dc, saved);
+  surface.Paint(dc, area);
+}
+
 }  // namespace lf::win32

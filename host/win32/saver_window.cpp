@@ -63,8 +63,7 @@ LRESULT BitmapWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       const HDC dc = BeginPaint(hwnd(), &ps);
       RECT r{};
       GetClientRect(hwnd(), &r);
-      FillWithColor(dc, r, 0);
-      surface_.Paint(dc, ps.rcPaint);
+      PaintSurface(dc, ps.rcPaint, r, surface_, 0);
       EndPaint(hwnd(), &ps);
       return 0;
     }
@@ -494,10 +493,10 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           FillWithColor(dc, client, 0);
         }
       } else if (saver_active_) {
-        FillWithColor(dc, client, run_.window_color);
         if (slideshow_) {
-          main_surface_.Paint(dc, ps.rcPaint);
+          PaintSurface(dc, ps.rcPaint, client, main_surface_, run_.window_color);
         } else {
+          FillWithColor(dc, client, run_.window_color);
           PaintBitmap(dc, frame_, 0, 0);
         }
       } else {

@@ -39,10 +39,13 @@ void DisplaySurface::Capture(Bitmap32& into) {
 void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   StretchNearest(picture_, info.dst, bitmap, info.src);
   if (window_ == nullptr) return;
-  const HDC dc = GetDC(window_);
-  if (dc == nullptr) return;
-  BlitRect(dc, picture_, info.dst);
-  ReleaseDC(window_, dc);
+  const Rect r = Intersect(info.dst, picture_.bounds());
+  if (r.empty()) return;
+  // The window repaints the rectangle from the kept picture as soon as its
+  // thread is idle, which is while the worker draws its next frame: drawing
+  // and putting on screen overlap instead of taking turns.
+  const RECT area{r.left, r.top, r.right, r.bottom};
+  InvalidateRect(window_, &area, FALSE);
 }
 
 void DisplaySurface::Paint(HDC dc, const RECT& area) const {

@@ -2,12 +2,14 @@
 // A window's display surface: the picture the window shows, kept in memory
 // so that the window repaints it and a transition can start from it.
 //
-// The kept picture changes only through presents, each of which also goes
-// onto the window at once (a GDI block copy of the presented rectangle), so
-// the window never shows, nor repaints, a picture before it was presented:
-// a new frame reaches the screen only as the transition draws it, and the
-// old picture of a transition is exactly what the window showed when the
-// transition was asked for. All calls belong on the GUI thread.
+// The kept picture changes only through presents. Each present marks its
+// rectangle for repainting; the window's WM_PAINT, which must call Paint,
+// copies it from the kept picture (a GDI block copy) when the GUI thread is
+// next idle. So the window never shows, nor repaints, a picture before it
+// was presented: a new frame reaches the screen only as the transition draws
+// it, and the old picture of a transition is what the window showed, or was
+// about to show, when the transition was asked for. All calls belong on the
+// GUI thread.
 
 #include <windows.h>
 
@@ -33,7 +35,8 @@ class DisplaySurface final : public PresentTarget {
 
   void Capture(Bitmap32& into) override;
   // Copies info.src of `bitmap` onto info.dst of the kept picture (nearest
-  // pixel when the sizes differ), then that rectangle onto the window.
+  // pixel when the sizes differ) and marks that rectangle of the window for
+  // repainting.
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
 
   // Repaints `area` of the window from the kept picture (WM_PAINT); what

@@ -59,23 +59,50 @@ TEST(Win32GuiThread, AQuitRequestWaitsForThePumpToFinish) {
   EXPECT_EQ(m.wParam, 3u);
 }
 
-// A visible window whose client area a display surface covers.
+// A visible window whose client area a display surface covers and which
+// repaints from it.
 class SurfaceWindow {
  public:
   SurfaceWindow(int w, int h) {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = Procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"LfPresentTestWindow";
     RegisterClassW(&wc);
     hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
                             nullptr, wc.hInstance, nullptr);
+    surface_.Attach(hwnd_);
+    surface_.SetSize(w, h);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&surface_));
   }
   ~SurfaceWindow() { DestroyWindow(hwnd_); }
   HWND hwnd() const { return hwnd_; }
+  DisplaySurface& surface() { return surface_; }
+  // The colour the window shows at (x, y), once pending repaints are done.
+  COLORREF Shown(int x, int y) const {
+    UpdateWindow(hwnd_);
+    const HDC dc = GetDC(hwnd_);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd_, dc);
+    return c;
+  }
 
  private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* surface = reinterpret_cast<DisplaySurface*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_PAINT && surface != nullptr) {
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(hwnd, &ps);
+      surface->Paint(dc, ps.rcPaint);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+
   HWND hwnd_ = nullptr;
+  DisplaySurface surface_;
 };
 
 // Watches what the surface keeps after every present.
@@ -98,8 +125,7 @@ TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPict
   constexpr int kW = 64, kH = 48;
   SurfaceWindow window(kW, kH);
   ASSERT_NE(window.hwnd(), nullptr);
-  DisplaySurface surface(window.hwnd());
-  surface.SetSize(kW, kH);
+  DisplaySurface& surface = window.surface();
   Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
   old_picture.Fill(0xFFFF0000);
   new_picture.Fill(0xFF0000FF);
@@ -119,10 +145,31 @@ TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPict
   EXPECT_EQ(surface.picture(), new_picture);
 
   // The window shows what the surface keeps.
-  const HDC dc = GetDC(window.hwnd());
-  const COLORREF shown = GetPixel(dc, kW / 2, kH / 2);
-  ReleaseDC(window.hwnd(), dc);
-  EXPECT_EQ(shown, RGB(0, 0, 255));
+  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255));
+}
+
+TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
+  constexpr int kW = 40, kH = 30;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  Bitmap32 red(kW, kH), green(10, 10);
+  red.Fill(0xFFFF0000);
+  green.Fill(0xFF00FF00);
+  window.surface().Present(red, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, red.bounds(), red.bounds(), 0});
+  EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
+  // Only the presented rectangle is marked, and nothing is painted before
+  // the thread goes back to its messages.
+  window.surface().Present(green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(),
+                                              Rect{10, 10, 20, 20}, 1});
+  RECT pending{};
+  ASSERT_TRUE(GetUpdateRect(window.hwnd(), &pending, FALSE));
+  EXPECT_EQ(pending.left, 10);
+  EXPECT_EQ(pending.bottom, 20);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(GetUpdateRect(window.hwnd(), &pending, FALSE));
+  EXPECT_EQ(window.Shown(15, 15), RGB(0, 255, 0));
+  EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
 }
 
 TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {

@@ -1,0 +1,175 @@
+// The achieved frame interval of a full-screen transition on Windows (run
+// under Wine by scripts/wine-bench.sh), against the slideshow's frame delay.
+//
+// A topmost window covers the primary screen; the transition engine plays an
+// effect on its display surface exactly as the player does (GUI-thread
+// presents, 9 ms delay, the speed table's steps for the screen width at the
+// default speed). Each frame's time is the moment its first present reaches
+// the surface. Printed per run: frames, the window's repaints (each puts
+// what was presented since the last one on screen), and the interval between
+// frame starts (mean, median, 90th percentile, largest); then the same
+// effect with no delay, which shows what one frame costs to draw and present.
+//
+//   lf_frame_interval.exe [effect [runs]]     (default: 115 "Crossfade", 3)
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap32.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/win32/win32_display_surface.h"
+#include "platform/win32/win32_gui_thread.h"
+#include "trans/catalogue.h"
+#include "trans/engine.h"
+#include "trans/speed_table.h"
+
+namespace {
+
+constexpr int32_t kFrameDelay = 9;
+constexpr int32_t kDefaultSpeed = 4;
+
+lf::win32::DisplaySurface* g_surface = nullptr;
+int g_paints = 0;
+
+LRESULT CALLBACK ScreenProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT && g_surface != nullptr) {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd, &ps);
+    g_surface->Paint(dc, ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    ++g_paints;
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+double Now(const LARGE_INTEGER& frequency) {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Presents onto the surface and notes when each frame's first present came.
+class TimedSurface final : public lf::PresentTarget {
+ public:
+  TimedSurface(lf::win32::DisplaySurface& surface, const LARGE_INTEGER& frequency)
+      : surface_(surface), frequency_(frequency) {}
+  void Capture(lf::Bitmap32& into) override { surface_.Capture(into); }
+  void Present(const lf::Bitmap32& bitmap, const lf::PresentInfo& info) override {
+    if (info.kind == lf::PresentKind::kEffect && info.frame != last_frame_) {
+      last_frame_ = info.frame;
+      starts.push_back(Now(frequency_));
+    }
+    surface_.Present(bitmap, info);
+  }
+  void Reset() {
+    starts.clear();
+    last_frame_ = 0;
+  }
+  std::vector<double> starts;
+
+ private:
+  lf::win32::DisplaySurface& surface_;
+  const LARGE_INTEGER& frequency_;
+  uint32_t last_frame_ = 0;
+};
+
+lf::Bitmap32 Picture(int32_t w, int32_t h, bool second) {
+  lf::Bitmap32 b(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    lf::Color32* row = b.row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const auto u = static_cast<uint32_t>(x * 255 / w), v = static_cast<uint32_t>(y * 255 / h);
+      row[x] = second ? lf::Argb(255, v, 255 - u, u) : lf::Argb(255, u, v, 128);
+    }
+  }
+  return b;
+}
+
+void Report(const char* label, const std::vector<double>& starts, int paints) {
+  std::vector<double> gaps;
+  for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+  if (gaps.empty()) {
+    std::printf("%-26s %zu frames, %d paints\n", label, starts.size(), paints);
+    return;
+  }
+  double sum = 0;
+  for (double g : gaps) sum += g;
+  std::sort(gaps.begin(), gaps.end());
+  std::printf("%-26s %4zu frames, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
+              label, starts.size(), paints, sum / static_cast<double>(gaps.size()), gaps[gaps.size() / 2],
+              gaps[gaps.size() * 9 / 10], gaps.back());
+}
+
+int Run(int32_t effect, int runs) {
+  const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ScreenProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "LumaframerFrameInterval";
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  if (RegisterClassA(&wc) == 0) return 1;
+  const HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "frame interval", WS_POPUP | WS_VISIBLE, 0, 0,
+                                    w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  if (hwnd == nullptr) return 1;
+
+  lf::win32::Win32GuiThread gui;
+  lf::win32::DisplaySurface surface(hwnd);
+  g_surface = &surface;
+  surface.SetSize(w, h);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  TimedSurface timed(surface, frequency);
+  lf::SystemClock clock;
+  lf::Random random(1);
+  lf::TransitionEngine engine(gui, clock, random);
+
+  const lf::Bitmap32 pictures[2] = {Picture(w, h, false), Picture(w, h, true)};
+  const lf::Rect whole{0, 0, w, h};
+  surface.Present(pictures[0], lf::PresentInfo{lf::PresentSource::kNew, lf::PresentKind::kImmediate, whole, whole, 0});
+  gui.PumpUntil([&] { return true; });
+
+  const int32_t steps = lf::SpeedTableSteps(w, kDefaultSpeed);
+  std::printf("screen %d x %d, effect %d \"%s\", %d steps, frame delay %d ms\n", w, h, effect,
+              lf::IsEffectNumber(effect) ? std::string(lf::EffectByNumber(effect).name).c_str() : "?", steps,
+              kFrameDelay);
+  for (int run = 0; run < runs; ++run) {
+    for (const int32_t delay : {kFrameDelay, 0}) {
+      engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
+      gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
+      timed.Reset();
+      g_paints = 0;
+      engine.StartTransition(timed, pictures[1], effect, delay, steps, true);
+      char label[64];
+      std::snprintf(label, sizeof label, "run %d, delay %d ms:", run + 1, delay);
+      Report(label, timed.starts, g_paints);
+    }
+  }
+  g_surface = nullptr;
+  DestroyWindow(hwnd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const int32_t effect = argc > 1 ? std::atoi(argv[1]) : 115;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (!lf::IsEffectNumber(effect)) {
+      std::fprintf(stderr, "effect must be 1..%d\n", lf::kEffectCount);
+      return 2;
+    }
+    return Run(effect, runs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "frame interval: %s\n", e.what());
+    return 1;
+  }
+}
