@@ -6,6 +6,10 @@
 //   lf_e2e_probe window <title>                    a top-level window's geometry
 //   lf_e2e_probe close <title>                     click its close box
 //   lf_e2e_probe cursor <x> <y>                    put the pointer there
+//   lf_e2e_probe cover <r> <g> <b> <seconds>       a screen-covering window in
+//                                                  one colour, as a desktop
+//   lf_e2e_probe capture <x> <y>                   a pixel of the desktop as a
+//                                                  capture of it sees it
 
 #include <windows.h>
 
@@ -184,6 +188,45 @@ int Cursor(int x, int y) {
   return moved ? 0 : 1;
 }
 
+// Stands in for what the desktop shows: one colour over the whole primary
+// screen, until `seconds` have passed.
+int Cover(int red, int green, int blue, int seconds) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "LfDesktopCover";
+  wc.hbrBackground = CreateSolidBrush(RGB(red, green, blue));
+  RegisterClassA(&wc);
+  const HWND cover = CreateWindowExA(0, wc.lpszClassName, "Desktop cover", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                     wc.hInstance, nullptr);
+  if (cover == nullptr) return 1;
+  UpdateWindow(cover);
+  PumpUntil(300, [] { return false; });
+  std::printf("shown=1\n");
+  std::fflush(stdout);
+  PumpUntil(static_cast<DWORD>(seconds) * 1000, [] { return false; });
+  DestroyWindow(cover);
+  return 0;
+}
+
+// One pixel of the desktop, read the way the player captures it.
+int Capture(int x, int y) {
+  const HWND desktop = GetDesktopWindow();
+  const HDC screen = GetWindowDC(desktop);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+  const COLORREF c = GetPixel(memory, 0, 0);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(desktop, screen);
+  std::printf("pixel=%d,%d,%d\n", GetRValue(c), GetGValue(c), GetBValue(c));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +235,13 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "window") return WindowInfo(args[1]);
   if (args.size() == 2 && args[0] == "close") return Close(args[1]);
   if (args.size() == 3 && args[0] == "cursor") return Cursor(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+  if (args.size() == 5 && args[0] == "cover") {
+    return Cover(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
+                 std::atoi(args[4].c_str()));
+  }
+  if (args.size() == 3 && args[0] == "capture") return Capture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
   std::fprintf(stderr,
-               "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>\n");
+               "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
+               " | cover <r> <g> <b> <seconds> | capture <x> <y>\n");
   return 2;
 }

@@ -384,6 +384,7 @@ class FullScreen(PlayerTest):
 # --- The slideshow ------------------------------------------------------------
 
 RED, GREEN, BLUE = (220, 30, 30), (30, 200, 30), (30, 30, 220)
+MAGENTA = (255, 0, 255)
 
 
 def row_colors(shot, colors):
@@ -453,6 +454,36 @@ class Slideshow(PlayerTest):
         self.press(window, "a")
         self.assertTrue(s.wait_end(), "the run did not end during a transition")
         # tearDown checks the temporary folder of the ended run.
+
+
+    def test_desktop_start_begins_from_what_the_desktop_showed(self):
+        # A window in one colour over the whole screen is what the desktop
+        # shows when the run starts.
+        cover = subprocess.Popen(["wine", ARGS.probe, "cover", "255", "0", "255", "60"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True)
+        try:
+            self.assertEqual(cover.stdout.readline().strip(), "shown=1")
+            colors = [MAGENTA, RED, BLUE]
+            s, window = self.start_full_screen("Desktop Start", colors=[RED, BLUE], effects=[5],
+                                               settings={"seconds": 1, "display_order": "sequential",
+                                                         "effect_speed": 1, "desktop_start": True})
+            # The run's own window shows the desktop going over into the first
+            # item: both at once, then the item alone.
+            changes = []
+
+            def desktop_then_first_item():
+                seen = frozenset(row_colors(screenshot(), colors))
+                if seen and (not changes or changes[-1] != seen):
+                    changes.append(seen)
+                return {MAGENTA, RED} in changes and changes[-1] == {RED}
+
+            self.assertTrue(wait_for(desktop_then_first_item, 20, interval=0), changes)
+            self.assertNotIn(BLUE, set().union(*changes[:changes.index({MAGENTA, RED})]), changes)
+            self.press(window, "a")
+            self.assertTrue(s.wait_end())
+        finally:
+            cover.kill()
+            cover.wait(10)
 
 
 # --- Configuration dialog -----------------------------------------------------
