@@ -17,7 +17,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev
   dpkg-dev nasm meson
   # running under Wine on a virtual display, and looking at it
-  wine wine64 xvfb xauth xdotool imagemagick x11-apps
+  wine wine64 xvfb xauth xdotool imagemagick x11-apps xserver-xorg-core xserver-xorg-video-dummy
   # the player's end-to-end tests and demo: window inspection, the pointer image
   x11-utils libxfixes3
 )

@@ -16,6 +16,9 @@
 # for long.
 #
 # LF_WINE_SCREEN sets the virtual screen (default 1280x1024x24).
+# LF_WINE_SECOND_SCREEN=WxH adds a second monitor to the right of the first:
+# Xvfb cannot place screens side by side, so the display is then an Xorg
+# server with the dummy driver and Xinerama.
 
 # The start time of a running process (nothing once it is gone or a zombie):
 # with its pid it names the process, where a pid alone may have been reused.
@@ -70,6 +73,27 @@ _lf_sweep_stale() {
   done
 }
 
+# An Xorg configuration of two dummy screens, the second right of the first,
+# joined by Xinerama: sizes as WxH (a depth after them is ignored).
+_lf_two_screen_config() {
+  local i size w h
+  printf 'Section "ServerFlags"\n  Option "Xinerama" "on"\n  Option "AutoAddDevices" "false"\nEndSection\n'
+  for i in 0 1; do
+    if [ $i -eq 0 ]; then size=$1; else size=$2; fi
+    w=${size%%x*}; h=${size#*x}; h=${h%%x*}
+    # Any timing will do for the dummy driver: a 60 Hz mode with small blanks.
+    printf 'Section "Device"\n  Identifier "d%s"\n  Driver "dummy"\n  VideoRam 128000\nEndSection\n' $i
+    printf 'Section "Monitor"\n  Identifier "m%s"\n  HorizSync 1.0-2000.0\n  VertRefresh 1.0-200.0\n' $i
+    printf '  Modeline "%sx%s" %s %s %s %s %s %s %s %s %s\nEndSection\n' "$w" "$h" \
+      "$(((w + 160) * (h + 30) * 60 / 1000000 + 1))" "$w" $((w + 48)) $((w + 80)) $((w + 160)) \
+      "$h" $((h + 3)) $((h + 10)) $((h + 30))
+    printf 'Section "Screen"\n  Identifier "s%s"\n  Device "d%s"\n  Monitor "m%s"\n  DefaultDepth 24\n' $i $i $i
+    printf '  SubSection "Display"\n    Depth 24\n    Modes "%sx%s"\n    Virtual %s %s\n  EndSubSection\nEndSection\n' \
+      "$w" "$h" "$w" "$h"
+  done
+  printf 'Section "ServerLayout"\n  Identifier "l"\n  Screen 0 "s0"\n  Screen 1 "s1" RightOf "s0"\nEndSection\n'
+}
+
 lf_wine_start() {
   local dir i display=""
   _lf_sweep_stale
@@ -77,10 +101,16 @@ lf_wine_start() {
   LF_WINE_DIR=$dir
   echo "$BASHPID $(_lf_proc_id "$BASHPID")" >"$dir/owner.id"
 
-  # Xvfb picks a free display itself and writes its number once it accepts
-  # clients; nothing can race us for the number.
-  Xvfb -displayfd 1 -screen 0 "${LF_WINE_SCREEN:-1280x1024x24}" -nolisten tcp \
-    >"$dir/display" 2>"$dir/xvfb.log" &
+  # The X server picks a free display itself and writes its number once it
+  # accepts clients; nothing can race us for the number.
+  if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
+    _lf_two_screen_config "${LF_WINE_SCREEN:-1280x1024x24}" "$LF_WINE_SECOND_SCREEN" >"$dir/xorg.conf"
+    Xorg -displayfd 1 -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -noreset -nolisten tcp \
+      >"$dir/display" 2>"$dir/xvfb.log" &
+  else
+    Xvfb -displayfd 1 -screen 0 "${LF_WINE_SCREEN:-1280x1024x24}" -nolisten tcp \
+      >"$dir/display" 2>"$dir/xvfb.log" &
+  fi
   local xpid=$!
   echo "$xpid $(_lf_proc_id "$xpid")" >"$dir/xvfb.id"
   for i in $(seq 100); do
@@ -112,6 +142,13 @@ lf_wine_start() {
     tail -20 "$dir/wineboot.log" >&2
     lf_wine_stop
     return 1
+  fi
+  if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
+    # Wine 8 fails listing a second dummy screen's video modes and then
+    # reports one monitor; without the mode extension it reports both.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -k
+    timeout 60 wineserver -w
   fi
 }
 

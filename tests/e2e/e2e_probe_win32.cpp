@@ -10,6 +10,7 @@
 //                                                  one colour, as a desktop
 //   lf_e2e_probe capture <x> <y>                   a pixel of the desktop as a
 //                                                  capture of it sees it
+//   lf_e2e_probe monitors                          the monitors' rectangles
 
 #include <windows.h>
 
@@ -210,6 +211,18 @@ int Cover(int red, int green, int blue, int seconds) {
   return 0;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR, HDC, LPRECT r, LPARAM count) {
+  std::printf("monitor%d=%ld,%ld,%ld,%ld\n", (*reinterpret_cast<int*>(count))++, r->left, r->top, r->right, r->bottom);
+  return TRUE;
+}
+
+int Monitors() {
+  int count = 0;
+  EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, reinterpret_cast<LPARAM>(&count));
+  std::printf("monitors=%d\n", count);
+  return 0;
+}
+
 // One pixel of the desktop, read the way the player captures it.
 int Capture(int x, int y) {
   const HWND desktop = GetDesktopWindow();
@@ -239,9 +252,10 @@ int main(int argc, char** argv) {
     return Cover(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
                  std::atoi(args[4].c_str()));
   }
+  if (args.size() == 1 && args[0] == "monitors") return Monitors();
   if (args.size() == 3 && args[0] == "capture") return Capture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
-               " | cover <r> <g> <b> <seconds> | capture <x> <y>\n");
+               " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors\n");
   return 2;
 }

@@ -80,6 +80,12 @@ def x_windows():
     return found
 
 
+def visible_window_at(title, x, y, w, h):
+    """Whether a viewable X window called `title` covers exactly (x, y, w, h)."""
+    return any(name == title and (wx, wy, ww, wh) == (x, y, w, h) and viewable(wid)
+               for wid, name, ww, wh, wx, wy in x_windows())
+
+
 def viewable(wid):
     return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
 
@@ -486,6 +492,46 @@ class Slideshow(PlayerTest):
             cover.wait(10)
 
 
+class SecondMonitor(PlayerTest):
+    """Runs only on a display of two monitors (run_e2e.sh's second pass)."""
+
+    def test_the_first_item_goes_to_both_monitors_then_items_alternate(self):
+        found = probe("monitors")
+        self.assertEqual(found.get("monitors"), "2", found)
+        main_left, main_top, main_right, main_bottom = map(int, found["monitor0"].split(","))
+        left, top, right, bottom = map(int, found["monitor1"].split(","))
+        colors = [RED, GREEN, BLUE]
+        s, window = self.start_full_screen("Two Monitors", colors=colors, effects="none",
+                                           settings={"seconds": 2, "display_order": "sequential"})
+
+        def shown():
+            shot = screenshot()
+            return (next((c for c in colors if near(pixel(shot, (main_left + main_right) // 2,
+                                                          (main_top + main_bottom) // 2), c)), None),
+                    next((c for c in colors if near(pixel(shot, (left + right) // 2, (top + bottom) // 2), c)),
+                         None))
+
+        # The run's second window covers the second monitor.
+        self.assertTrue(wait_for(lambda: visible_window_at("Two Monitors", left, top, right - left, bottom - top),
+                                 10), "no window on the second monitor")
+        states = []
+        end = time.monotonic() + 11
+        while time.monotonic() < end:
+            state = shown()
+            if None not in state and (not states or states[-1] != state):
+                states.append(state)
+        # The first item shows on both; then each new item goes to the
+        # monitor that did not get the last one, in the payload's order.
+        self.assertEqual(states[0], (RED, RED), states)
+        self.assertGreaterEqual(len(states), 4, states)
+        for before, after in zip(states, states[1:]):
+            changed = [i for i in (0, 1) if before[i] != after[i]]
+            self.assertEqual(len(changed), 1, states)
+        expected = [(RED, RED), (RED, GREEN), (BLUE, GREEN), (BLUE, RED), (GREEN, RED), (GREEN, BLUE)]
+        self.assertEqual(states, expected[:len(states)], states)
+        self.press(window, "a")
+        self.assertTrue(s.wait_end())
+
 # --- Configuration dialog -----------------------------------------------------
 
 SETTINGS = ["Seconds", "Stretch", "DisplayOrder", "DesktopStart", "Loop", "Mute", "ShuffleMelody", "Effect",
@@ -648,6 +694,8 @@ def main():
     parser.add_argument("--player", required=True, help="lumaframer.scr of the Windows build")
     parser.add_argument("--probe", required=True, help="lf_e2e_probe.exe of the Windows build")
     parser.add_argument("--builder-page", required=True, help="the address F1 opens")
+    parser.add_argument("--second-monitor", action="store_true",
+                        help="the display has two monitors: run the tests that need them, and only those")
     parser.add_argument("filter", nargs="*", help="test names to run (default: all)")
     ARGS = parser.parse_args()
 
@@ -671,7 +719,9 @@ def main():
 
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Slideshow, Configuration, Preview, PasswordChange):
+    cases = (SecondMonitor,) if ARGS.second_monitor else (FullScreen, Slideshow, Configuration, Preview,
+                                                           PasswordChange)
+    for case in cases:
         for name in loader.getTestCaseNames(case):
             test = case(name)
             if not ARGS.filter or any(f in test.id() for f in ARGS.filter):

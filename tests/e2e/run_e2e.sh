@@ -30,15 +30,39 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
-if ! lf_wine_start; then echo "e2e: no Wine environment"; echo "[  FAILED  ] 1 test"; exit 1; fi
 
 # The address F1 opens, from the one constant that names its host.
 host=$(sed -n 's/.*kBuilderHost = "\(.*\)";.*/\1/p' "$root/host/links.h")
-# In the background, so that a signal ends the tests at once.
-python3 "$root/tests/e2e/e2e_test.py" --lumaframer "$lumaframer" --player "$player" --probe "$probe" \
-  --builder-page "https://$host/lumaframer" "$@" &
-child=$!
-wait "$child"
-rc=$?
-child=""
-exit $rc
+log=$(mktemp)
+passed=0
+failed=0
+
+# One pass of the tests in a fresh Wine environment; its own arguments go to
+# the test script before the name filters. Adds to the counts above.
+run_pass() {
+  if ! lf_wine_start; then echo "e2e: no Wine environment"; failed=$((failed + 1)); return; fi
+  # In the background, so that a signal ends the tests at once.
+  python3 "$root/tests/e2e/e2e_test.py" --lumaframer "$lumaframer" --player "$player" --probe "$probe" \
+    --builder-page "https://$host/lumaframer" "$@" >"$log" 2>&1 &
+  child=$!
+  wait "$child"
+  child=""
+  lf_wine_stop
+  grep -vE '^\[  (PASSED|FAILED)  \] [0-9]+ tests' "$log"
+  local p f
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\..*/\1/p' "$log" | tail -1)
+  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests, listed above\..*/\1/p' "$log" | tail -1)
+  # A pass that ended without its summary failed as a whole.
+  [ -n "$p" ] || f=${f:-1}
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-0}))
+}
+
+run_pass "$@"
+# A display of two monitors side by side, for the tests that need them.
+LF_WINE_SECOND_SCREEN=800x600 run_pass --second-monitor "$@"
+rm -f "$log"
+
+echo "[  PASSED  ] $passed tests."
+if [ "$failed" -gt 0 ]; then echo "[  FAILED  ] $failed tests, listed above."; exit 1; fi
+exit 0
