@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>  // jpeglib.h needs FILE first
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
 
+#include "bench/photo_jpeg.h"
 #include "codec/picture.h"
 #include "gfx/draw.h"
 
@@ -31,48 +30,7 @@ constexpr int kHeight = 4000;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-// Gradients, hard-edged tiles and noise of ±`grain`: a file of photographic
-// size. Grain 4 gives about 3.7 MB, grain 16 (a grainy photograph) 7.4 MB,
-// where Huffman decoding takes most of the time whatever the scale.
-std::vector<uint8_t> MakeJpeg(int grain) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t{kWidth} * 3);
-  uint32_t noise = 12345;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < kWidth; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int n = static_cast<int>(noise % uint32_t(2 * grain + 1)) - grain;
-      const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
-      const int r = x * 255 / kWidth + n;
-      const int g = tile ? 220 - y * 200 / kHeight : y * 255 / kHeight + n / 2;
-      const int b = ((x ^ y) & 0x3F) * 3 + n;
-      row[3 * size_t(x)] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-      row[3 * size_t(x) + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-      row[3 * size_t(x) + 2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return out;
-}
+std::vector<uint8_t> MakeJpeg(int grain) { return lf::bench::MakePhotoJpeg(kWidth, kHeight, grain, 90, 12345); }
 
 // The file of each grain, in memory and on disk for djpeg (removed when the
 // program ends).

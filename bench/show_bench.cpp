@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>  // jpeglib.h needs FILE first
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,9 +31,9 @@
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
+#include "bench/photo_jpeg.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
 #include "payload/writer.h"
@@ -51,44 +50,8 @@ constexpr int kPictureHeight = 4000;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-// A photograph-like 24-megapixel JPEG: gradients, tiles and a little noise.
-std::vector<uint8_t> MakeJpeg() {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = kPictureWidth;
-  cinfo.image_height = kPictureHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t{kPictureWidth} * 3);
-  uint32_t noise = 777;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < kPictureWidth; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int n = static_cast<int>(noise % 9u) - 4;
-      const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
-      row[3 * size_t(x)] = static_cast<uint8_t>(std::clamp(x * 255 / kPictureWidth + n, 0, 255));
-      row[3 * size_t(x) + 1] =
-          static_cast<uint8_t>(std::clamp(tile ? 220 - y * 200 / kPictureHeight : y * 255 / kPictureHeight, 0, 255));
-      row[3 * size_t(x) + 2] = static_cast<uint8_t>(std::clamp(((x ^ y) & 0x3F) * 3 + n, 0, 255));
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return out;
-}
+// A photograph-like 24-megapixel JPEG.
+std::vector<uint8_t> MakeJpeg() { return lf::bench::MakePhotoJpeg(kPictureWidth, kPictureHeight, 4, 85, 777); }
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
