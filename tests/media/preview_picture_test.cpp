@@ -9,29 +9,9 @@
 namespace lf {
 namespace {
 
+// Left half red, right half blue.
 std::vector<uint8_t> TwoColourBmp(int32_t w, int32_t h) {
-  const int32_t stride = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> out(54 + static_cast<size_t>(stride) * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<uint32_t>(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  out[26] = 1;
-  out[28] = 24;
-  // Left half red, right half blue.
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      uint8_t* p = &out[54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-      p[x < w / 2 ? 2 : 0] = 255;
-    }
-  }
-  return out;
+  return test::Bmp24File(w, h, [w](int32_t x, int32_t) { return x < w / 2 ? 0xFF0000u : 0x0000FFu; });
 }
 
 class PreviewPictureTest : public ::testing::Test {

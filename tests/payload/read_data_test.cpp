@@ -10,31 +10,10 @@
 namespace lf {
 namespace {
 
-// A 24-bit bottom-up Windows bitmap of one colour (r, g, b).
+// A Windows bitmap of one colour (r, g, b).
 std::vector<uint8_t> Bmp(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-  const int32_t stride = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> out(54 + static_cast<size_t>(stride) * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<uint32_t>(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  out[26] = 1;
-  out[28] = 24;
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      uint8_t* p = &out[54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
-    }
-  }
-  return out;
+  const uint32_t rgb = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+  return test::Bmp24File(w, h, [rgb](int32_t, int32_t) { return rgb; });
 }
 
 class ReadDataTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,9 @@ class ScratchDir {
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+
+// The bytes of a 24-bit bottom-up Windows bitmap whose pixel (x, y), counted
+// from the top, has the colour `rgb(x, y)` (0xRRGGBB).
+std::vector<uint8_t> Bmp24File(int32_t w, int32_t h, const std::function<uint32_t(int32_t x, int32_t y)>& rgb);
 
 }  // namespace lf::test
