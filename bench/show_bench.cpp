@@ -21,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +32,7 @@
 
 #include <zlib.h>
 
+#include "bench/frame_copy.h"
 #include "bench/photo_jpeg.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
@@ -163,6 +163,19 @@ class PeakSampler {
   std::thread thread_;
 };
 
+// The slideshow of `saver` on a screen-sized headless target.
+lf::SlideshowSetup ScreenSetup(const Saver& saver, lf::Payload& payload, lf::Bitmap32& background,
+                               lf::HeadlessTarget& screen) {
+  lf::SlideshowSetup setup;
+  setup.program = saver.path();
+  setup.payload = &payload;
+  setup.background = &background;
+  setup.frame_width = kScreenWidth;
+  setup.frame_height = kScreenHeight;
+  setup.main_display = &screen;
+  return setup;
+}
+
 constexpr int kRunItems = 200;
 constexpr int64_t kUnboundedStop = int64_t{3} << 30;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -178,13 +191,7 @@ void BM_ShowPeakMemory(benchmark::State& state) {
     lf::Random random(1);
     NullHost host;
     lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
-    lf::SlideshowSetup setup;
-    setup.program = saver.path();
-    setup.payload = &payload;
-    setup.background = &background;
-    setup.frame_width = kScreenWidth;
-    setup.frame_height = kScreenHeight;
-    setup.main_display = &screen;
+    lf::SlideshowSetup setup = ScreenSetup(saver, payload, background, screen);
     setup.cache_budget = bounded ? lf::kDefaultImageCacheBudget : lf::kUnboundedImageCache;
     setup.full_size_pictures = !bounded;
 
@@ -232,13 +239,7 @@ void BM_TickToFirstFrame(benchmark::State& state) {
     throw std::runtime_error("measured");
   });
 
-  lf::SlideshowSetup setup;
-  setup.program = saver.path();
-  setup.payload = &payload;
-  setup.background = &background_bitmap;
-  setup.frame_width = kScreenWidth;
-  setup.frame_height = kScreenHeight;
-  setup.main_display = &screen;
+  lf::SlideshowSetup setup = ScreenSetup(saver, payload, background_bitmap, screen);
   // Nothing stays in the cache: every tick needs a freshly prepared item.
   setup.cache_budget = 0;
   setup.preparation = background ? lf::Preparer::Mode::kBackground : lf::Preparer::Mode::kInline;
@@ -259,14 +260,13 @@ void BM_TickToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(first_present - tick).count());
     gui.PumpUntil([&] { return show.transitions_ended() >= show.transitions_started(); });
   }
-  // The peer: one copy of a screen-sized frame.
-  lf::Bitmap32 a(kScreenWidth, kScreenHeight), b(kScreenWidth, kScreenHeight);
-  const auto t0 = Clock::now();
-  for (int i = 0; i < 20; ++i) {
-    std::memcpy(b.bits(), a.bits(), size_t{kScreenWidth} * kScreenHeight * 4);
-    benchmark::DoNotOptimize(b.bits());
-  }
-  state.counters["frame_copy_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 20;
+  // The peer: one copy of a screen-sized frame, timed in processor time
+  // once no other thread of the slideshow works.
+  show.preparer().WaitIdle();
+  constexpr int kCopies = 20;
+  double copy_seconds = 0;
+  for (int i = 0; i < kCopies; ++i) copy_seconds += lf::bench::TimedFrameCopy();
+  state.counters["frame_copy_ms"] = copy_seconds * 1e3 / kCopies;
   state.SetLabel(background ? "prepared in the background" : "prepared on the tick");
 }
 
