@@ -1,27 +1,6 @@
 #include "host/win32/display.h"
 
 namespace lf::win32 {
-namespace {
-
-BITMAPINFO TopDownInfo(const Bitmap32& bitmap) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = bitmap.width();
-  info.bmiHeader.biHeight = -bitmap.height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-}  // namespace
-
-void PaintBitmap(HDC dc, const Bitmap32& bitmap, int x, int y) {
-  if (bitmap.empty()) return;
-  const BITMAPINFO info = TopDownInfo(bitmap);
-  SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(bitmap.width()), static_cast<DWORD>(bitmap.height()), 0, 0, 0,
-                    static_cast<UINT>(bitmap.height()), bitmap.bits(), &info, DIB_RGB_COLORS);
-}
 
 void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color) {
   // System colours: the low byte names the colour index.

@@ -1,5 +1,5 @@
 #pragma once
-// Painting 32-bit bitmaps onto windows.
+// Painting windows: colours, and the pictures their display surfaces keep.
 
 #include <windows.h>
 
@@ -8,8 +8,6 @@
 
 namespace lf::win32 {
 
-// Copies `bitmap` to (x, y) of `dc` unscaled.
-void PaintBitmap(HDC dc, const Bitmap32& bitmap, int x, int y);
 // Fills `r` of `dc` with a GDI colour value; negative values are system colours.
 void FillWithColor(HDC dc, const RECT& r, int32_t gdi_color);
 // Repaints `area` of a window whose client rectangle is `client` and which

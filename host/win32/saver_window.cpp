@@ -488,7 +488,7 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           if (preview_frame_.width() != client.right || preview_frame_.height() != client.bottom) {
             preview_frame_ = StretchPreview(*preview_picture_, client.right, client.bottom);
           }
-          PaintBitmap(dc, preview_frame_, 0, 0);
+          BlitRect(dc, preview_frame_, preview_frame_.bounds());
         } else {
           FillWithColor(dc, client, 0);
         }
@@ -497,7 +497,7 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
           PaintSurface(dc, ps.rcPaint, client, main_surface_, run_.window_color);
         } else {
           FillWithColor(dc, client, run_.window_color);
-          PaintBitmap(dc, frame_, 0, 0);
+          BlitRect(dc, frame_, frame_.bounds());
         }
       } else {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
