@@ -2,11 +2,11 @@
 # programs in tests. Source this file, then:
 #
 #   lf_wine_start    makes a fresh Wine prefix (wineboot -i, no Mono or Gecko
-#                    prompts), starts Xvfb on a free display and exports
+#                    prompts), starts an X server (Xvfb) on a free display and exports
 #                    WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and a
 #                    private HOME whose ALSA device is a null sink, so that
 #                    programs that play sound find a device
-#   lf_wine_stop     ends every Wine process of that prefix and the Xvfb,
+#   lf_wine_stop     ends every Wine process of that prefix and the X server,
 #                    removes the prefix and restores HOME
 #
 # scripts/with-wine.sh wraps a command in the two. Each environment lives in
@@ -37,10 +37,10 @@ _lf_alive() {  # _lf_alive <pid> <starttime>
 }
 
 # Ends the X server recorded in environment folder $1, if it still runs.
-_lf_kill_xvfb() {
+_lf_kill_xserver() {
   local dir=$1 pid start i
-  [ -f "$dir/xvfb.id" ] || return 0
-  read -r pid start <"$dir/xvfb.id" || return 0
+  [ -f "$dir/xserver.id" ] || return 0
+  read -r pid start <"$dir/xserver.id" || return 0
   _lf_alive "$pid" "$start" || return 0
   kill "$pid" 2>/dev/null || return 0
   for i in $(seq 50); do _lf_alive "$pid" "$start" || return 0; sleep 0.1; done
@@ -68,7 +68,7 @@ _lf_sweep_stale() {
     fi
     echo "wine-env: clearing the environment of a run that ended without cleaning up: $dir" >&2
     _lf_kill_wine "$dir"
-    _lf_kill_xvfb "$dir"
+    _lf_kill_xserver "$dir"
     rm -rf "$dir"
   done
 }
@@ -106,13 +106,13 @@ lf_wine_start() {
   if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
     _lf_two_screen_config "${LF_WINE_SCREEN:-1280x1024x24}" "$LF_WINE_SECOND_SCREEN" >"$dir/xorg.conf"
     Xorg -displayfd 1 -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -noreset -nolisten tcp \
-      >"$dir/display" 2>"$dir/xvfb.log" &
+      >"$dir/display" 2>"$dir/xserver.log" &
   else
     Xvfb -displayfd 1 -screen 0 "${LF_WINE_SCREEN:-1280x1024x24}" -nolisten tcp \
-      >"$dir/display" 2>"$dir/xvfb.log" &
+      >"$dir/display" 2>"$dir/xserver.log" &
   fi
   local xpid=$!
-  echo "$xpid $(_lf_proc_id "$xpid")" >"$dir/xvfb.id"
+  echo "$xpid $(_lf_proc_id "$xpid")" >"$dir/xserver.id"
   for i in $(seq 100); do
     display=$(head -1 "$dir/display" 2>/dev/null)
     [ -n "$display" ] && break
@@ -120,8 +120,8 @@ lf_wine_start() {
     sleep 0.1
   done
   if [ -z "$display" ]; then
-    echo "wine-env: Xvfb did not start:" >&2
-    cat "$dir/xvfb.log" >&2
+    echo "wine-env: the X server did not start:" >&2
+    cat "$dir/xserver.log" >&2
     lf_wine_stop
     return 1
   fi
@@ -156,7 +156,7 @@ lf_wine_stop() {
   local dir=${LF_WINE_DIR:-}
   [ -n "$dir" ] || return 0
   _lf_kill_wine "$dir"
-  _lf_kill_xvfb "$dir"
+  _lf_kill_xserver "$dir"
   rm -rf "$dir"
   if [ -n "${LF_WINE_SAVED_HOME:-}" ]; then export HOME=$LF_WINE_SAVED_HOME; fi
   unset LF_WINE_DIR LF_WINE_SAVED_HOME WINEPREFIX DISPLAY

@@ -134,7 +134,6 @@ int Run(int32_t effect, int runs) {
   const lf::Bitmap32 pictures[2] = {Picture(w, h, false), Picture(w, h, true)};
   const lf::Rect whole{0, 0, w, h};
   surface.Present(pictures[0], lf::PresentInfo{lf::PresentSource::kNew, lf::PresentKind::kImmediate, whole, whole, 0});
-  gui.PumpUntil([&] { return true; });
 
   const int32_t steps = lf::SpeedTableSteps(w, kDefaultSpeed);
   std::printf("screen %d x %d, effect %d \"%s\", %d steps, frame delay %d ms\n", w, h, effect,

@@ -22,9 +22,11 @@ done
 
 source "$root/scripts/wine-env.sh"
 child=""
+log=$(mktemp)
 cleanup() {
   if [ -n "$child" ]; then kill "$child" 2>/dev/null; fi
   lf_wine_stop
+  rm -f "$log"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -33,7 +35,6 @@ trap 'exit 129' HUP
 
 # The address F1 opens, from the one constant that names its host.
 host=$(sed -n 's/.*kBuilderHost = "\(.*\)";.*/\1/p' "$root/host/links.h")
-log=$(mktemp)
 passed=0
 failed=0
 
@@ -61,7 +62,6 @@ run_pass() {
 run_pass "$@"
 # A display of two monitors side by side, for the tests that need them.
 LF_WINE_SECOND_SCREEN=800x600 run_pass --second-monitor "$@"
-rm -f "$log"
 
 echo "[  PASSED  ] $passed tests."
 if [ "$failed" -gt 0 ]; then echo "[  FAILED  ] $failed tests, listed above."; exit 1; fi
