@@ -85,6 +85,10 @@ void PanelState::SetEffectChecked(size_t index, bool on) {
   if (index < effects_.size()) effects_[index] = on;
 }
 
+void PanelState::ToggleEffect(size_t index) {
+  if (index < effects_.size()) effects_[index] = !effects_[index];
+}
+
 void PanelState::SelectAllEffects() { std::fill(effects_.begin(), effects_.end(), true); }
 
 void PanelState::SelectNoEffects() { std::fill(effects_.begin(), effects_.end(), false); }

@@ -60,6 +60,7 @@ class PanelState {
   void CheckPosition(PositionChoice choice);
   void SetCheck(CheckBox box, bool checked);
   void SetEffectChecked(size_t index, bool checked);
+  void ToggleEffect(size_t index);
   void SelectAllEffects();
   void SelectNoEffects();
 

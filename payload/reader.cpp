@@ -62,6 +62,8 @@ ItemLocation Payload::BackgroundLocation() const {
 
 ItemLocation Payload::PreviewLocation() const { return {layout.preview, header.preview_size, 0}; }
 
+ItemLocation Payload::BannerLocation() const { return {layout.banner, header.banner_size, 0}; }
+
 ItemLocation PreviewLocationOf(const PayloadHeader& header, int64_t file_length) {
   return {file_length - header.payload_size + header.item_data_size, header.preview_size, 0};
 }

@@ -72,6 +72,9 @@ struct Payload {
   bool HasPreview() const { return header.preview_size > 0; }
   // Stored plain: uncompressed_size is 0.
   ItemLocation PreviewLocation() const;
+  // The configuration panel's banner picture, stored plain.
+  bool HasBanner() const { return header.banner_size > 0; }
+  ItemLocation BannerLocation() const;
 };
 
 // Reads the header, the strings and, with kEverything, the three tables.
