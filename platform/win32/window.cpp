@@ -57,6 +57,18 @@ void Window::OnTimer(UINT_PTR) {}
 
 bool Window::OnCommand(int, int, HWND) { return false; }
 
+bool Window::OnNotify(const NMHDR&, LRESULT&) { return false; }
+
+void Window::OnControlScroll(HWND, int, bool) {}
+
+bool Window::OnDrawItem(const DRAWITEMSTRUCT&) { return false; }
+
+bool Window::OnMeasureItem(MEASUREITEMSTRUCT&) { return false; }
+
+HBRUSH Window::OnControlColor(HDC, HWND) { return nullptr; }
+
+bool Window::OnSetCursor(HWND, int) { return false; }
+
 void Window::OnClose() { DestroyWindow(hwnd_); }
 
 void Window::OnDpiChanged(UINT, const RECT& suggested) {
@@ -84,6 +96,32 @@ LRESULT Window::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND:
       if (OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam))) return 0;
+      break;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (OnNotify(*reinterpret_cast<const NMHDR*>(lparam), result)) return result;
+      break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // From a control; a window's own scroll bars have no handle here.
+      if (lparam == 0) break;
+      OnControlScroll(reinterpret_cast<HWND>(lparam), LOWORD(wparam), message == WM_HSCROLL);
+      return 0;
+    case WM_DRAWITEM:
+      if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
+      break;
+    case WM_MEASUREITEM:
+      if (OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam))) return TRUE;
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (const HBRUSH brush = OnControlColor(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_SETCURSOR:
+      if (OnSetCursor(reinterpret_cast<HWND>(wparam), static_cast<short>(LOWORD(lparam)))) return TRUE;
       break;
     case WM_CLOSE:
       OnClose();

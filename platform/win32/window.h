@@ -33,6 +33,20 @@ class Window {
   virtual void OnTimer(UINT_PTR id);
   // WM_COMMAND from a control, a menu or an accelerator: true when handled.
   virtual bool OnCommand(int id, int code, HWND control);
+  // WM_NOTIFY from a control: true when handled, with the answer in `result`.
+  virtual bool OnNotify(const NMHDR& header, LRESULT& result);
+  // WM_HSCROLL or WM_VSCROLL from a control (a track bar, for one).
+  virtual void OnControlScroll(HWND control, int code, bool horizontal);
+  // WM_DRAWITEM and WM_MEASUREITEM for an owner-drawn control: true when handled.
+  virtual bool OnDrawItem(const DRAWITEMSTRUCT& item);
+  virtual bool OnMeasureItem(MEASUREITEMSTRUCT& item);
+  // WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: the brush a label, check box,
+  // radio button or group box paints its background with; null for the
+  // system's default.
+  virtual HBRUSH OnControlColor(HDC dc, HWND control);
+  // WM_SETCURSOR for the window or a child under the pointer: true when the
+  // handler has set the cursor.
+  virtual bool OnSetCursor(HWND under, int hit_test);
   // WM_CLOSE: the default destroys the window.
   virtual void OnClose();
   // WM_DPICHANGED: the default takes the rectangle the system suggests.

@@ -238,6 +238,12 @@ def probe(*args):
     return dict(line.strip().split("=", 1) for line in out.splitlines() if "=" in line)
 
 
+def probe_records(*args):
+    """Runs lf_e2e_probe.exe; returns its JSON lines as a list of dicts."""
+    out = run(["wine", ARGS.probe] + list(args), timeout=120).stdout
+    return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+
+
 def temp_entries():
     return set(os.listdir(ARGS.wine_temp)) if os.path.isdir(ARGS.wine_temp) else set()
 
@@ -286,10 +292,12 @@ _serial = [0]
 
 
 def pack(title, exit_link=None, settings=None, background=None, banner=False, preview=True, colors=None,
-         effects=None, extra_items=None):
+         effects=None, extra_items=None, fields=None, files=None):
     """A screen saver made by `lumaframer pack`; returns its path. `colors`
     gives plain-coloured items stretched over the screen, in this order;
-    `extra_items` are manifest items after them, their files copied in."""
+    `extra_items` are manifest items after them, their files copied in;
+    `fields` adds fields to the manifest, and `files` ({name: bytes})
+    writes files beside it that those fields may name."""
     _serial[0] += 1
     folder = os.path.join(ARGS.work, "saver%d" % _serial[0])
     os.makedirs(folder)
@@ -319,6 +327,10 @@ def pack(title, exit_link=None, settings=None, background=None, banner=False, pr
         manifest["settings"] = settings
     if background:
         manifest["background"] = background
+    manifest.update(fields or {})
+    for name, data in (files or {}).items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
     with open(os.path.join(folder, "saver.json"), "w") as f:
         json.dump(manifest, f)
     out = os.path.join(folder, "saver.scr")

@@ -11,8 +11,18 @@
 //   lf_e2e_probe capture <x> <y>                   a pixel of the desktop as a
 //                                                  capture of it sees it
 //   lf_e2e_probe monitors                          the monitors' rectangles
+//   lf_e2e_probe controls <title>                  every control of a window, one
+//                                                  JSON line each
+//   lf_e2e_probe click <title> <id>                press a button (posted)
+//   lf_e2e_probe settext <title> <id> <text>       set a control's text
+//   lf_e2e_probe key <title> <id> <vk> [index]     a key pressed on a control (a
+//                                                  list's item selected first)
+//   lf_e2e_probe regbytes <key> <value> [hex]      a text value's bytes under HKCU,
+//                                                  in hex, or written
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +250,150 @@ int Capture(int x, int y) {
   return 0;
 }
 
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string TextOf(HWND w) {
+  char buffer[512] = {};
+  // Through the message, which reaches into the other process.
+  SendMessageA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  return buffer;
+}
+
+// The dialog's controls as the user sees them: class, identifier, text,
+// rectangle in the dialog's client area and on the screen, state, and for
+// lists, track bars and tab controls their values.
+int Controls(const std::string& title) {
+  const HWND dialog = FindWindowA(nullptr, title.c_str());
+  if (dialog == nullptr) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  DWORD pid = 0;
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(GetWindowThreadProcessId(dialog, &pid), &gui);
+  for (HWND w : ChildWindowsOf(dialog, pid)) {
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    RECT screen{};
+    GetWindowRect(w, &screen);
+    RECT r = screen;
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+    std::string extra;
+    const std::string c = cls;
+    if (c == "Button") extra += ", \"checked\": " + std::to_string(SendMessageA(w, BM_GETCHECK, 0, 0));
+    if (c == "ListBox") {
+      const auto n = static_cast<int>(SendMessageA(w, LB_GETCOUNT, 0, 0));
+      std::string on, names;
+      for (int i = 0; i < n; ++i) {
+        if (SendMessageA(w, LB_GETITEMDATA, i, 0) == 1) on += (on.empty() ? "" : ", ") + std::to_string(i + 1);
+        // Wide: Wine hands another process's list text over in that form only.
+        wchar_t wide[128] = {};
+        char name[256] = {};
+        SendMessageW(w, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
+        names += (names.empty() ? "" : ", ") + Json(name);
+      }
+      extra += ", \"items\": [" + names + "], \"checked_items\": [" + on + "], \"selected\": " +
+               std::to_string(SendMessageA(w, LB_GETCURSEL, 0, 0));
+    }
+    if (c == TRACKBAR_CLASSA) extra += ", \"position\": " + std::to_string(SendMessageA(w, TBM_GETPOS, 0, 0));
+    if (c == WC_TABCONTROLA) {
+      extra += ", \"tabs\": " + std::to_string(SendMessageA(w, TCM_GETITEMCOUNT, 0, 0)) +
+               ", \"selected\": " + std::to_string(SendMessageA(w, TCM_GETCURSEL, 0, 0));
+    }
+    std::printf(
+        "{\"id\": %d, \"class\": %s, \"text\": %s, \"rect\": [%ld, %ld, %ld, %ld], "
+        "\"screen\": [%ld, %ld, %ld, %ld], \"visible\": %d, \"shown\": %d, \"enabled\": %d, \"focused\": %d, "
+        "\"default\": %d%s}\n",
+        GetDlgCtrlID(w), Json(cls).c_str(), Json(TextOf(w)).c_str(), r.left, r.top, r.right, r.bottom, screen.left,
+        screen.top, screen.right, screen.bottom, IsWindowVisible(w) ? 1 : 0,
+        (GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0, IsWindowEnabled(w) ? 1 : 0,
+        gui.hwndFocus == w ? 1 : 0, (GetWindowLongA(w, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON && c == "Button" ? 1 : 0,
+        extra.c_str());
+  }
+  return 0;
+}
+
+HWND ControlOf(const std::string& title, int id) {
+  const HWND dialog = FindWindowA(nullptr, title.c_str());
+  if (dialog == nullptr) return nullptr;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  for (HWND w : ChildWindowsOf(dialog, pid)) {
+    if (GetDlgCtrlID(w) == id) return w;
+  }
+  return nullptr;
+}
+
+// Posted, so that a button whose click shows a modal window does not hold the probe.
+int Click(const std::string& title, int id) {
+  const HWND w = ControlOf(title, id);
+  std::printf("found=%d\n", w != nullptr ? 1 : 0);
+  return w != nullptr && PostMessageA(w, BM_CLICK, 0, 0) ? 0 : 1;
+}
+
+int SetText(const std::string& title, int id, const std::string& text) {
+  const HWND w = ControlOf(title, id);
+  std::printf("found=%d\n", w != nullptr ? 1 : 0);
+  return w != nullptr && SendMessageA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? 0 : 1;
+}
+
+int Key(const std::string& title, int id, int vk, int index) {
+  const HWND w = ControlOf(title, id);
+  std::printf("found=%d\n", w != nullptr ? 1 : 0);
+  if (w == nullptr) return 1;
+  if (index >= 0) SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  PostMessageA(w, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+  PostMessageA(w, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
+  return 0;
+}
+
+// A text value's bytes under HKCU, control characters included, read as
+// the player reads them, or written (REG_SZ) when `hex` is given.
+int RegBytes(const std::string& key, const std::string& value, const std::string* hex) {
+  HKEY k = nullptr;
+  if (hex != nullptr) {
+    std::string data;
+    for (size_t i = 0; i + 1 < hex->size(); i += 2) data += static_cast<char>(std::stoi(hex->substr(i, 2), nullptr, 16));
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) !=
+        ERROR_SUCCESS) {
+      return 1;
+    }
+    const LONG rc = RegSetValueExA(k, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                   static_cast<DWORD>(data.size() + 1));
+    RegCloseKey(k);
+    std::printf("written=%d\n", rc == ERROR_SUCCESS ? 1 : 0);
+    return rc == ERROR_SUCCESS ? 0 : 1;
+  }
+  unsigned char data[4096];
+  DWORD size = sizeof data;
+  DWORD type = 0;
+  const bool found = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS &&
+                     RegQueryValueExA(k, value.c_str(), nullptr, &type, data, &size) == ERROR_SUCCESS;
+  if (k != nullptr) RegCloseKey(k);
+  if (!found) {
+    std::printf("found=0\n");
+    return 1;
+  }
+  std::string text;
+  for (DWORD i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", data[i]);
+    text += two;
+  }
+  std::printf("found=1\ntype=%lu\nbytes=%s\n", type, text.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,8 +408,18 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 1 && args[0] == "monitors") return Monitors();
   if (args.size() == 3 && args[0] == "capture") return Capture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+  if (args.size() == 2 && args[0] == "controls") return Controls(args[1]);
+  if (args.size() == 3 && args[0] == "regbytes") return RegBytes(args[1], args[2], nullptr);
+  if (args.size() == 4 && args[0] == "regbytes") return RegBytes(args[1], args[2], &args[3]);
+  if (args.size() == 3 && args[0] == "click") return Click(args[1], std::atoi(args[2].c_str()));
+  if (args.size() == 4 && args[0] == "settext") return SetText(args[1], std::atoi(args[2].c_str()), args[3]);
+  if ((args.size() == 4 || args.size() == 5) && args[0] == "key") {
+    return Key(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
+               args.size() == 5 ? std::atoi(args[4].c_str()) : -1);
+  }
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
-               " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors\n");
+               " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | controls <title> | click <title> <id>"
+               " | settext <title> <id> <text> | key <title> <id> <vk> [index] | regbytes <key> <value> [hex]\n");
   return 2;
 }

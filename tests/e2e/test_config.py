@@ -1,8 +1,15 @@
 """End-to-end tests of the configuration dialog."""
 
+import io
+import json
+import os
+import subprocess
+import tempfile
 import time
+import wave
 
-from e2e_lib import ARGS, PlayerTest, pack, probe, registry_values, run, visible_window, wait_for
+from e2e_lib import (ARGS, PlayerTest, pack, probe, probe_records, registry_values, run, visible_window, wait_for,
+                     write_bmp)
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -10,8 +17,90 @@ from e2e_lib import ARGS, PlayerTest, pack, probe, registry_values, run, visible
 SETTINGS = ["Seconds", "Stretch", "DisplayOrder", "DesktopStart", "Loop", "Mute", "ShuffleMelody", "Effect",
             "EffectSpeed", "PlayOneRandom", "ExitMouseMove", "ExitMouseButton", "ExitKeyboard"]
 
+# The window class of each kind of control in the layout table.
+KIND_CLASSES = {
+    "panel": "LumaframerWindow", "bevel_panel": "LumaframerWindow", "page": "LumaframerWindow",
+    "image": "LumaframerWindow", "label": "Static", "link_label": "Static", "tab": "SysTabControl32",
+    "group": "Button", "button": "Button", "default_button": "Button", "radio": "Button", "check_box": "Button",
+    "spin_edit": "Edit", "up_down": "msctls_updown32", "track_bar": "msctls_trackbar32", "check_list": "ListBox",
+}
 
-class Configuration(PlayerTest):
+PAGES = ["tsGeneral", "tsPosition", "tsEffects", "tsSound", "tsBehavior"]
+VK_SPACE, VK_RIGHT = 0x20, 0x27
+
+
+def layout(*options):
+    """The panel's layout table as the native lf_panel_layout prints it: {name: row}."""
+    native = os.path.dirname(os.path.dirname(os.path.abspath(ARGS.lumaframer)))
+    out = subprocess.run([os.path.join(native, "config", "lf_panel_layout")] + list(options), capture_output=True,
+                         text=True, check=True).stdout
+    rows = [json.loads(line) for line in out.splitlines()]
+    return {row["name"]: row for row in rows}
+
+
+def controls(title):
+    """The dialog's controls as the probe reads them: {control id: record}."""
+    return {c["id"]: c for c in probe_records("controls", title)}
+
+
+def wav_bytes():
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(8000)
+        w.writeframes(b"\x80" * 800)
+    return out.getvalue()
+
+
+def bmp_bytes(width, height, color_at):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "picture.bmp")
+        write_bmp(path, width, height, color_at)
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def banner_fields():
+    """A banner of its own: a gradient narrower than the strip."""
+    return {"banner": "strip.bmp"}, {"strip.bmp": bmp_bytes(400, 50, lambda x, y: (x * 255 // 400, 80, 200 - 2 * y))}
+
+
+def store_effect(title, codes):
+    """Stores an Effect string whose characters have these codes, in this order."""
+    probe("regbytes", "Software\\Lumaframer\\" + title, "Effect", "".join("%02x" % c for c in codes))
+
+
+def stored_bytes(title, name):
+    return probe("regbytes", "Software\\Lumaframer\\" + title, name).get("bytes")
+
+
+def screens_folder():
+    """Where the run leaves its screenshots: beside the build's player."""
+    folder = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(ARGS.player))), "e2e-screens")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def save_screenshot(title, name):
+    info = probe("window", title)
+    left, top, right, bottom = (int(v) for v in info["window_rect"].split(","))
+    path = os.path.join(screens_folder(), name + ".png")
+    run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage",
+         path])
+    return path
+
+
+def set_dpi(dpi):
+    """The prefix's scale, as the display settings set it; the Wine server restarts to take it."""
+    for key in ("HKCU\\Control Panel\\Desktop",
+                "HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"):
+        run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
+    run(["wineserver", "-k"])
+    run(["wineserver", "-w"], timeout=120)
+
+
+class DialogTest(PlayerTest):
     def open_dialog(self, path, title):
         s = self.start(path, "/c")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
@@ -19,6 +108,44 @@ class Configuration(PlayerTest):
         time.sleep(0.5)
         return s, window
 
+    def check_layout(self, title, options, dpi=96):
+        """Every control of the layout table is there, of its class, with its
+        caption, at its rectangle (within a pixel)."""
+        rows = layout("--dpi", str(dpi), *options)
+        found = controls(title)
+        for name, row in rows.items():
+            c = found.get(row["id"])
+            self.assertIsNotNone(c, name)
+            if row["kind"] in KIND_CLASSES:
+                self.assertEqual(c["class"], KIND_CLASSES[row["kind"]], name)
+            if row["kind"] not in ("spin_edit", "page"):
+                self.assertEqual(c["text"], row["caption"], name)
+            expected, actual = row["rect"], c["rect"]
+            if row["kind"] == "link_label":
+                # As wide as its text, at most its row.
+                self.assertEqual(actual[:2], expected[:2], name)
+                self.assertLessEqual(actual[2], expected[2], name)
+                self.assertGreater(actual[2] - actual[0], (expected[2] - expected[0]) // 2, name)
+            else:
+                for a, e in zip(actual, expected):
+                    self.assertLessEqual(abs(a - e), 1, "%s: %s, not %s" % (name, actual, expected))
+        return rows, found
+
+    def page_shots(self, title, window, rows, prefix):
+        """Each page in turn (Ctrl+Tab), photographed."""
+        shown = []
+        for _ in PAGES:
+            found = controls(title)
+            page = [name for name in PAGES if found[rows[name]["id"]]["visible"]]
+            self.assertEqual(len(page), 1, "one page at a time")
+            shown.append(page[0])
+            save_screenshot(title, "%s-%s" % (prefix, page[0]))
+            self.press(window, "ctrl+Tab")
+            time.sleep(0.3)
+        return shown
+
+
+class Configuration(DialogTest):
     def check_centred(self, title, client_height):
         info = probe("window", title)
         sw, sh = (int(v) for v in info["screen"].split(","))
@@ -77,4 +204,274 @@ class Configuration(PlayerTest):
         self.assertIsNotNone(box, "no message box")
         self.assertIsNone(visible_window(title))
         self.press(box, "Return")
+        self.assertTrue(s.wait_end())
+
+    def test_every_control_of_the_layout_table_with_its_caption_and_place(self):
+        title = "Config Layout"
+        fields, files = banner_fields()
+        fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
+        files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
+        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        rows, found = self.check_layout(title, [])
+        tab = found[rows["PageControl"]["id"]]
+        self.assertEqual((tab["tabs"], tab["selected"]), (5, 0))
+        self.assertTrue(found[rows["btnWebsite"]["id"]]["visible"])
+        self.assertTrue(found[rows["btnClose"]["id"]]["default"])
+        # Ctrl+Tab goes through the pages in order and back to the first.
+        self.assertEqual(self.page_shots(title, window, rows, "config-96dpi"), PAGES)
+        self.assertEqual(controls(title)[rows["PageControl"]["id"]]["selected"], 0)
+        self.press(window, "ctrl+shift+Tab")
+        time.sleep(0.3)
+        self.assertEqual(controls(title)[rows["PageControl"]["id"]]["selected"], 4)
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_sound_page_follows_the_music_and_the_banner_strip_its_size(self):
+        # No music: no Sound page, even when not hidden; no banner: 312 high.
+        title = "Config No Music"
+        s, window = self.open_dialog(pack(title), title)
+        rows = layout("--no-banner", "--tracks", "0")
+        found = controls(title)
+        self.assertEqual(found[rows["PageControl"]["id"]]["tabs"], 4)
+        self.assertEqual(rows["PageControl"]["rect"][1], 7)
+        self.check_layout(title, ["--no-banner", "--tracks", "0"])
+        info = probe("window", title)
+        cl, ct, cr, cb = (int(v) for v in info["client_rect"].split(","))
+        self.assertEqual(cb - ct, 312)
+        self.assertFalse(found[rows["BannerPlaceHolderPanel"]["id"]]["shown"])
+        self.assertFalse(found[rows["btnWebsite"]["id"]]["shown"])
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+        # One track: the Sound page even when hidden, two check boxes, a 47-pixel group.
+        title = "Config One Track"
+        fields, files = banner_fields()
+        fields["music"] = ["a.wav"]
+        files["a.wav"] = wav_bytes()
+        path = pack(title, settings={"hide_sound_tab": True}, fields=fields, files=files)
+        s, window = self.open_dialog(path, title)
+        rows, found = self.check_layout(title, ["--tracks", "1"])
+        self.assertEqual(found[rows["PageControl"]["id"]]["tabs"], 5)
+        group = found[rows["GroupBox1"]["id"]]["rect"]
+        self.assertEqual(group[3] - group[1], 47)
+        shown = {name: found[rows[name]["id"]]["shown"] for name in ("cbMute", "cbLoop", "cbShuffle",
+                                                                      "cbPlayOneRandom")}
+        self.assertEqual(shown, {"cbMute": 1, "cbLoop": 1, "cbShuffle": 0, "cbPlayOneRandom": 0})
+        self.assertTrue(found[rows["BannerPlaceHolderPanel"]["id"]]["visible"])
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_clicks_keep_the_rules_and_what_is_changed_is_saved_and_shown_again(self):
+        title = "Config Clicks"
+        path = pack(title)
+        rows = layout("--no-banner", "--tracks", "0")
+        ids = {name: row["id"] for name, row in rows.items()}
+        # The Effect string of codes 115 and 1, in that order, checks both and saves as 1, 115.
+        store_effect(title, [115, 1])
+        s, window = self.open_dialog(path, title)
+        effects = controls(title)[ids["lbEffects"]]
+        self.assertEqual(len(effects["items"]), 116)
+        self.assertEqual(effects["checked_items"], [1, 115])
+        self.assertEqual((effects["items"][0], effects["items"][114]), ("Slide From Up Left", "Crossfade"))
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+        self.assertEqual(stored_bytes(title, "Effect"), "017300")
+
+        s, window = self.open_dialog(path, title)
+        # Unchecking the last exit condition is refused.
+        for name in ("cbExitMouseMove", "cbExitMouseButton", "cbExitKeyboard"):
+            probe("click", title, str(ids[name]))
+        found = wait_for(lambda: (lambda c: c if not c[ids["cbExitMouseButton"]]["checked"] else None)(
+            controls(title)), 10)
+        self.assertEqual([found[ids[n]]["checked"] for n in ("cbExitMouseMove", "cbExitMouseButton",
+                                                             "cbExitKeyboard")], [0, 0, 1])
+        # One control of each kind changed.
+        probe("settext", title, str(ids["edSeconds"]), "42")
+        for name in ("rbMixed", "cbDesktop", "rbSizeNone", "rbPosRandom"):
+            probe("click", title, str(ids[name]))
+        probe("key", title, str(ids["tbEffectSpeed"]), str(VK_RIGHT))
+        probe("key", title, str(ids["lbEffects"]), str(VK_SPACE), "2")
+        time.sleep(0.5)
+        found = controls(title)
+        self.assertTrue(found[ids["rbPosRandom"]]["enabled"])
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 115])
+        probe("click", title, str(ids["btnClose"]))
+        self.assertTrue(s.wait_end())
+        values = registry_values("Software\\Lumaframer\\" + title)
+        expected = {"Seconds": "0x2a", "DisplayOrder": "0x2", "DesktopStart": "0x1", "Stretch": "0x3",
+                    "EffectSpeed": "0x5", "ExitMouseMove": "0x0", "ExitMouseButton": "0x0", "ExitKeyboard": "0x1"}
+        self.assertEqual({name: values[name][1] for name in expected}, expected)
+        self.assertEqual(stored_bytes(title, "Effect"), "01037300")
+
+        s, window = self.open_dialog(path, title)
+        found = controls(title)
+        self.assertEqual(found[ids["edSeconds"]]["text"], "42")
+        self.assertEqual(found[ids["tbEffectSpeed"]]["position"], 5)
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 115])
+        checked = {name for name in ids if found[ids[name]].get("checked") == 1}
+        self.assertEqual(checked, {"rbMixed", "cbDesktop", "rbSizeNone", "rbPosRandom", "cbLoop", "cbExitKeyboard"})
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def focused(self, title, ids):
+        names = [name for name, i in ids.items() if controls(title).get(i, {}).get("focused")]
+        return names[0] if names else None
+
+    def test_keyboard_tab_order_accelerators_and_page_keys(self):
+        title = "Config Keys"
+        path = pack(title, fields={"website": "https://www.example.org/"})
+        rows = layout("--no-banner", "--tracks", "0")
+        ids = {name: row["id"] for name, row in rows.items()}
+        s, window = self.open_dialog(path, title)
+        # Tab goes in reading order; a radio group is entered at its checked button.
+        self.assertEqual(self.focused(title, ids), "PageControl")
+        order = []
+        for _ in range(7):
+            self.press(window, "Tab")
+            order.append(self.focused(title, ids))
+        self.assertEqual(order, ["edSeconds", "rbSequential", "cbDesktop", "btnAbout", "btnWebsite", "btnClose",
+                                 "PageControl"])
+        self.press(window, "shift+Tab")
+        self.assertEqual(self.focused(title, ids), "btnClose")
+        # Alt+letter, then a plain letter while the focus is on a radio button.
+        self.press(window, "alt+m")
+        time.sleep(0.3)
+        self.assertEqual(controls(title)[ids["rbMixed"]]["checked"], 1)
+        self.press(window, "r")
+        time.sleep(0.3)
+        self.assertEqual(controls(title)[ids["rbRandom"]]["checked"], 1)
+        # A label's letter goes to the box after it, its number selected for typing over.
+        self.press(window, "alt+d")
+        self.assertEqual(self.focused(title, ids), "edSeconds")
+        self.press(window, "9")
+        # Ctrl+Tab: the Position page, where Alt+D is "Do not change size".
+        self.press(window, "ctrl+Tab")
+        time.sleep(0.3)
+        self.assertEqual(controls(title)[ids["PageControl"]]["selected"], 1)
+        self.press(window, "alt+d")
+        time.sleep(0.3)
+        found = controls(title)
+        self.assertEqual(found[ids["rbSizeNone"]]["checked"], 1)
+        self.assertTrue(found[ids["rbPosCenter"]]["enabled"])
+        # Enter presses Close.
+        self.press(window, "Return")
+        self.assertTrue(s.wait_end())
+        values = registry_values("Software\\Lumaframer\\" + title)
+        self.assertEqual((values["DisplayOrder"][1], values["Stretch"][1], values["Seconds"][1]),
+                         ("0x1", "0x2", "0x9"))
+
+    def click_at(self, record):
+        """A real click in the middle of a control."""
+        left, top, right, bottom = record["screen"]
+        run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
+        time.sleep(0.5)
+
+    def test_links_open_their_addresses(self):
+        title = "Config Links"
+        fields, files = banner_fields()
+        fields.update(website="www.example.org/site", banner_link="https://banner.example/x", author="Ann Author")
+        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        ids = {name: row["id"] for name, row in layout().items()}
+        site = "http://www.example.org/site"
+        probe("click", title, str(ids["btnWebsite"]))
+        self.assertTrue(wait_for(lambda: s.new_addresses() == [site], 10), s.new_addresses())
+        found = controls(title)
+        self.click_at(found[ids["imgBanner"]])
+        self.click_at(found[ids["Link"]])
+        credit = ARGS.builder_page + "/?refid=scr"
+        self.assertTrue(wait_for(lambda: s.new_addresses() == [site, "https://banner.example/x", credit], 10),
+                        s.new_addresses())
+        # The About window shows the title, the author and the web site in
+        # its longer form, which its link opens.
+        probe("click", title, str(ids["btnAbout"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        texts = {c["id"]: c for c in probe_records("controls", "About")}
+        self.assertEqual(sorted(c["text"] for c in texts.values() if c["class"] == "Static"),
+                         sorted([title, "Ann Author", site]))
+        link = [c for c in texts.values() if c["text"] == site][0]
+        self.assertTrue(link["visible"])
+        save_screenshot("About", "config-96dpi-about")
+        self.click_at(link)
+        self.assertTrue(wait_for(lambda: len(s.new_addresses()) == 4, 10), s.new_addresses())
+        self.assertEqual(s.new_addresses()[3], site)
+        self.press(about, "Escape")
+        self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
+        self.assertTrue(s.running())
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_addresses_that_are_not_web_addresses_are_not_opened(self):
+        title = "Config Unsafe Links"
+        fields, files = banner_fields()
+        fields.update(website="C:\\Windows\\notepad.exe", banner_link="file:///C:/Windows/notepad.exe")
+        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        ids = {name: row["id"] for name, row in layout().items()}
+        probe("click", title, str(ids["btnWebsite"]))
+        self.click_at(controls(title)[ids["imgBanner"]])
+        probe("click", title, str(ids["btnAbout"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        link = [c for c in probe_records("controls", "About") if c["text"].startswith("http://C:")][0]
+        self.click_at(link)
+        self.press(about, "Escape")
+        time.sleep(1)
+        self.assertEqual(s.new_addresses(), [])
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_about_window_without_author_or_web_site(self):
+        title = "Config Plain About"
+        s, window = self.open_dialog(pack(title), title)
+        ids = {name: row["id"] for name, row in layout("--no-banner").items()}
+        probe("click", title, str(ids["btnAbout"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        statics = [c for c in probe_records("controls", "About") if c["class"] == "Static"]
+        self.assertEqual(sorted(c["text"] for c in statics if c["shown"]), sorted([title, "Created by Unknown Author"]))
+        self.press(about, "Return")
+        self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+
+class ConfigurationAt192Dpi(DialogTest):
+    """The dialog at twice the scale: the prefix set to 192 dots per inch for
+    this class only."""
+
+    @classmethod
+    def setUpClass(cls):
+        set_dpi(192)
+
+    @classmethod
+    def tearDownClass(cls):
+        set_dpi(96)
+
+    def test_every_rectangle_doubles_and_every_page_is_photographed(self):
+        title = "Config 192 DPI"
+        fields, files = banner_fields()
+        fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
+        files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
+        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        info = probe("window", title)
+        cl, ct, cr, cb = (int(v) for v in info["client_rect"].split(","))
+        self.assertEqual((cr - cl, cb - ct), (1010, 762))
+        rows, found = self.check_layout(title, [], dpi=192)
+        # Twice the 96-DPI table, within a pixel.
+        for name, row in layout().items():
+            if row["kind"] == "link_label":
+                continue
+            actual = found[row["id"]]["rect"]
+            for a, e in zip(actual, row["rect"]):
+                self.assertLessEqual(abs(a - 2 * e), 1, "%s: %s, not twice %s" % (name, actual, row["rect"]))
+        self.assertEqual(self.page_shots(title, window, rows, "config-192dpi"), PAGES)
+        probe("click", title, str(rows["btnAbout"]["id"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        info = probe("window", "About")
+        cl, ct, cr, cb = (int(v) for v in info["client_rect"].split(","))
+        self.assertEqual((cr - cl, cb - ct), (628, 336))
+        save_screenshot("About", "config-192dpi-about")
+        self.press(about, "Escape")
+        self.press(window, "Escape")
         self.assertTrue(s.wait_end())
