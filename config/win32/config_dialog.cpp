@@ -156,9 +156,10 @@ bool ConfigDialog::OnMeasureItem(MEASUREITEMSTRUCT& item) {
 }
 
 void ConfigDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  Window::OnDpiChanged(dpi, suggested);
-  // Exactly the panel's size at the new scale, whatever the system suggested.
-  SetClientSize(panel_.client_width(), panel_.client_height());
+  // Where the system suggests, at exactly the panel's size at the new scale.
+  const SIZE size = WindowSizeForClient(hwnd(), ScaleLength(panel_.client_width(), dpi),
+                                        ScaleLength(panel_.client_height(), dpi));
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   controls_.Layout(dpi);
 }
 

@@ -171,6 +171,36 @@ TEST_F(ConfigDialogWin32Test, EveryControlOfTheLayoutIsThereAtItsPlace) {
   EXPECT_FALSE(IsWindowVisible(control(PanelItem::kTsBehavior)));
 }
 
+// Dragged to a monitor of another scale, the dialog lays itself out again.
+TEST_F(ConfigDialogWin32Test, LaysItselfOutAgainWhenTheDpiChanges) {
+  PanelPayloadInfo info;
+  info.music_count = 2;
+  PanelState panel;
+  panel.PrepareFor(info);
+  for (const uint32_t dpi : {144u, 192u, 96u}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{};
+    GetWindowRect(dialog_->hwnd(), &suggested);
+    SendMessageA(dialog_->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(dialog_->hwnd(), &client);
+    EXPECT_EQ(client.right, ScaleLength(505, dpi));
+    EXPECT_EQ(client.bottom, ScaleLength(312, dpi));
+    for (const ControlRow& row : kPanelLayout) {
+      if (row.kind == ControlKind::kLinkLabel) continue;
+      const Rect expected = ScaledDialogRect(panel, row.item, dpi);
+      const Rect actual = InDialog(dialog_->hwnd(), control(row.item));
+      EXPECT_NEAR(actual.left, expected.left, 1) << row.name;
+      EXPECT_NEAR(actual.bottom, expected.bottom, 1) << row.name;
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(control(PanelItem::kCbDesktop), WM_GETFONT, 0, 0));
+    LOGFONTA lf{};
+    GetObjectA(font, sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -ScaleLength(kDialogFontHeight, dpi));
+    EXPECT_EQ(SendMessageA(control(PanelItem::kLbEffects), LB_GETITEMHEIGHT, 0, 0), ScaleLength(16, dpi));
+  }
+}
+
 TEST_F(ConfigDialogWin32Test, ClicksGoThroughThePanelsRules) {
   // The last exit condition stays on.
   for (const PanelItem box : {PanelItem::kCbExitMouseMove, PanelItem::kCbExitMouseButton, PanelItem::kCbExitKeyboard}) {

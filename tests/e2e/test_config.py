@@ -66,6 +66,14 @@ def banner_fields():
     return {"banner": "strip.bmp"}, {"strip.bmp": bmp_bytes(400, 50, lambda x, y: (x * 255 // 400, 80, 200 - 2 * y))}
 
 
+def every_part_fields():
+    """A banner, two tracks and a web site: every part of the panel shows."""
+    fields, files = banner_fields()
+    fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
+    files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
+    return fields, files
+
+
 def store_effect(title, codes):
     """Stores an Effect string whose characters have these codes, in this order."""
     probe("regbytes", "Software\\Lumaframer\\" + title, "Effect", "".join("%02x" % c for c in codes))
@@ -208,9 +216,7 @@ class Configuration(DialogTest):
 
     def test_every_control_of_the_layout_table_with_its_caption_and_place(self):
         title = "Config Layout"
-        fields, files = banner_fields()
-        fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
-        files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
+        fields, files = every_part_fields()
         s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
         rows, found = self.check_layout(title, [])
         tab = found[rows["PageControl"]["id"]]
@@ -449,9 +455,7 @@ class ConfigurationAt192Dpi(DialogTest):
 
     def test_every_rectangle_doubles_and_every_page_is_photographed(self):
         title = "Config 192 DPI"
-        fields, files = banner_fields()
-        fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
-        files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
+        fields, files = every_part_fields()
         s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
         info = probe("window", title)
         cl, ct, cr, cb = (int(v) for v in info["client_rect"].split(","))
