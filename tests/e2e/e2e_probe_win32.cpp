@@ -157,22 +157,6 @@ int Preview(const std::string& saver, const std::string& handle_arg) {
   return status;
 }
 
-// "none", or an icon's width and height ("0x0" when its pictures cannot be
-// read from here).
-std::string IconSize(HICON icon) {
-  if (icon == nullptr) return "none";
-  ICONINFO info{};
-  BITMAP bitmap{};
-  if (GetIconInfo(icon, &info)) {
-    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    // A mask alone holds the picture's mask and its colours, one above the other.
-    if (!info.hbmColor) bitmap.bmHeight /= 2;
-  }
-  return std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
-}
-
 int WindowInfo(const std::string& title) {
   const HWND w = FindWindowA(nullptr, title.c_str());
   if (w == nullptr) {
@@ -191,9 +175,6 @@ int WindowInfo(const std::string& title) {
   std::printf("topmost=%d\n", (ex & WS_EX_TOPMOST) ? 1 : 0);
   std::printf("caption=%d\n", (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION ? 1 : 0);
   std::printf("screen=%d,%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  const auto class_icon = [w](int index) { return IconSize(reinterpret_cast<HICON>(GetClassLongPtrA(w, index))); };
-  std::printf("class_icon=%s\n", class_icon(GCLP_HICON).c_str());
-  std::printf("class_small_icon=%s\n", class_icon(GCLP_HICONSM).c_str());
   return 0;
 }
 
@@ -374,6 +355,21 @@ std::string ResourceBytes(HMODULE module, WORD id, LPCSTR type) {
   const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
   return data ? std::string(static_cast<const char*>(data), SizeofResource(module, found)) : std::string();
+}
+
+// "none", or an icon's width and height.
+std::string IconSize(HICON icon) {
+  if (icon == nullptr) return "none";
+  ICONINFO info{};
+  BITMAP bitmap{};
+  if (GetIconInfo(icon, &info)) {
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    // A mask alone holds the picture's mask and its colours, one above the other.
+    if (!info.hbmColor) bitmap.bmHeight /= 2;
+  }
+  return std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
 }
 
 void AppendNumber(std::string& list, int n) {

@@ -5,8 +5,8 @@ import os
 import subprocess
 import time
 
-from e2e_lib import (ARGS, PlayerTest, ScreenReader, pack, parse_ppm, probe, run, visible_window, wait_for,
-                     wine_path)
+from e2e_lib import (ARGS, PlayerTest, ScreenReader, pack, parse_ppm, pixel, probe, run, screenshot, visible_window,
+                     wait_for, wine_path)
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -116,8 +116,21 @@ class ProgramIcon(PlayerTest):
         self.start(pack(title), "/c")
         self.assertIsNotNone(wait_for(lambda: visible_window(title, min_size=100), 30), "no dialog")
         info = probe("window", title)
-        self.assertNotEqual(info.get("class_icon"), "none")
-        self.assertNotEqual(info.get("class_small_icon"), "none")
+        left, top = (int(v) for v in info["window_rect"].split(",")[:2])
+        client_top = int(info["client_rect"].split(",")[1])
+
+        def golden(rgb):
+            r, g, b = rgb
+            return r >= 150 and 80 <= g <= 200 and b <= 110
+
+        def icon_shown():
+            # The frame's gilded wood at the left end of the caption, where
+            # the small icon goes.
+            shot = screenshot()
+            corner = [pixel(shot, x, y) for y in range(top, client_top) for x in range(left, left + client_top - top)]
+            return sum(map(golden, corner)) >= 8
+
+        self.assertTrue(wait_for(icon_shown, 10), "no icon in the caption")
 
     def test_the_committed_icon_is_what_its_script_makes(self):
         made = os.path.join(ARGS.work, "icon.ico")
