@@ -1,8 +1,10 @@
 #include "config/win32/transition_preview.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "config/preview_player.h"
 #include "platform/clock.h"

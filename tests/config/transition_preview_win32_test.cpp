@@ -49,6 +49,22 @@ class TransitionPreviewWin32 : public testing::Test {
   }
   HWND picture_window() const { return GetWindow(preview_->hwnd(), GW_CHILD); }
 
+  // The frame at (at, at) in the parent (the parent sits at the screen's
+  // origin), its bevel `bevel` wide around a picture of width x height.
+  void ExpectGeometry(int at, int bevel, int width, int height) const {
+    RECT frame{}, picture{};
+    GetWindowRect(preview_->hwnd(), &frame);
+    GetWindowRect(picture_window(), &picture);
+    EXPECT_EQ(frame.left, at);
+    EXPECT_EQ(frame.top, at);
+    EXPECT_EQ(frame.right - frame.left, width + 2 * bevel);
+    EXPECT_EQ(frame.bottom - frame.top, height + 2 * bevel);
+    EXPECT_EQ(picture.left - frame.left, bevel);
+    EXPECT_EQ(picture.top - frame.top, bevel);
+    EXPECT_EQ(picture.right - picture.left, width);
+    EXPECT_EQ(picture.bottom - picture.top, height);
+  }
+
   // What the picture window shows once its pending repaints are done.
   Bitmap32 Shown() const {
     const HWND w = picture_window();
@@ -104,16 +120,7 @@ class TransitionPreviewWin32 : public testing::Test {
 
 TEST_F(TransitionPreviewWin32, PlaysFromTheSecondPictureToTheFirstAndTheNextClickBack) {
   Create();
-  RECT frame{}, picture{};
-  GetWindowRect(preview_->hwnd(), &frame);
-  GetWindowRect(picture_window(), &picture);
-  EXPECT_EQ(frame.left, 10);
-  EXPECT_EQ(frame.right - frame.left, 121);
-  EXPECT_EQ(frame.bottom - frame.top, 97);
-  EXPECT_EQ(picture.left - frame.left, 1);
-  EXPECT_EQ(picture.top - frame.top, 1);
-  EXPECT_EQ(picture.right - picture.left, 119);
-  EXPECT_EQ(picture.bottom - picture.top, 95);
+  ExpectGeometry(10, 1, 119, 95);
   // The lowered bevel: shadow above, light below.
   UpdateWindow(preview_->hwnd());
   const HDC dc = GetDC(preview_->hwnd());
@@ -157,15 +164,7 @@ TEST_F(TransitionPreviewWin32, AtAnotherDpiTheFrameScalesAndARunningPreviewStops
   preview_->EffectClicked();
   ASSERT_TRUE(PumpUntil([&] { return Shown() != second_; }));
   preview_->Relayout(kFrame, 192);
-  RECT frame{}, picture{};
-  GetWindowRect(preview_->hwnd(), &frame);
-  GetWindowRect(picture_window(), &picture);
-  EXPECT_EQ(frame.left, 20);
-  EXPECT_EQ(frame.right - frame.left, 242);
-  EXPECT_EQ(frame.bottom - frame.top, 194);
-  EXPECT_EQ(picture.left - frame.left, 2);
-  EXPECT_EQ(picture.right - picture.left, 238);
-  EXPECT_EQ(picture.bottom - picture.top, 190);
+  ExpectGeometry(20, 2, 238, 190);
   // The frame shows where the stopped preview was going, at the new size,
   // and stays so: nothing plays on.
   const Bitmap32 first_large = DrawPreviewPicture(PreviewPicture::kFirst, 238, 190);
