@@ -33,6 +33,8 @@ struct DibHeader {
   uint16_t bit_count = 0;
   uint32_t compression = kBiRgb;
   bool bit_fields = false;  // pixels of 16 or 32 bits read through the masks below
+  // The alpha mask is only checked against the others: a picture's alpha
+  // byte is a 32-bit pixel's fourth byte as stored, whatever the masks say.
   ChannelMask red, green, blue, alpha;
   uint64_t palette_offset = 0;
   uint32_t palette_size = 0;         // entries stored in the file

@@ -39,7 +39,9 @@ void ConvertRow(const DibHeader& h, const Palette& palette, const uint8_t* __res
       const uint8_t* p = src + static_cast<ptrdiff_t>(x) * (wide ? 4 : 2);
       uint32_t v = p[0] | (uint32_t{p[1]} << 8);
       if (wide) v |= (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-      const uint32_t a = h.alpha.mask != 0 ? Channel(v, h.alpha) : 255;
+      // Whatever the alpha mask says, the alpha byte is the fourth byte as
+      // stored, which only 32-bit pixels have (a BMP mask takes it as is).
+      const uint32_t a = wide ? p[3] : 255;
       dst[x] = Argb(a, Channel(v, h.red), Channel(v, h.green), Channel(v, h.blue));
     }
     return;
@@ -187,7 +189,7 @@ Picture DecodeDibPixels(const ByteReader& in, const DibHeader& h, uint64_t pixel
   if (icon) {
     ApplyIconMask(in, h, pixel_offset, picture.bitmap);
     picture.alpha = PictureAlpha::kTransparency;
-  } else if ((h.bit_count == 32 && !h.bit_fields) || h.alpha.mask != 0) {
+  } else if (h.bit_count == 32) {
     picture.alpha = PictureAlpha::kStored;
   }
   return picture;
