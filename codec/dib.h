@@ -50,8 +50,8 @@ DibHeader ParseDibHeader(const ByteReader& in, uint64_t offset, bool icon,
                          const DecodeLimits& limits, uint64_t pixel_offset = 0);
 
 // Decodes the pixels at `pixel_offset`. An icon's AND mask follows its
-// pixels and turns into transparency.
+// pixels and turns into transparency. `cancel` is looked at between rows.
 Picture DecodeDibPixels(const ByteReader& in, const DibHeader& header, uint64_t pixel_offset,
-                        bool icon);
+                        bool icon, const CancelToken* cancel);
 
 }  // namespace lf::codec
