@@ -9,10 +9,6 @@ Preparer::Preparer(ImageCache& cache, PrepareFn prepare, Mode mode)
   if (mode_ == Mode::kBackground) thread_ = std::thread([this] { Run(); });
 }
 
-Preparer::Preparer(ImageCache& cache, PlainPrepareFn prepare, Mode mode)
-    : Preparer(
-          cache, [plain = std::move(prepare)](int32_t index, const CancelToken&) { return plain(index); }, mode) {}
-
 Preparer::~Preparer() {
   Abandon();
   if (thread_.joinable()) thread_.join();

@@ -34,15 +34,12 @@ class Preparer {
   // not prepare, on the caller's thread, so two calls may run at once.
   using PrepareFn =
       std::function<std::shared_ptr<const PreparedPicture>(int32_t index, const CancelToken& cancel)>;
-  // A prepare function that cannot be abandoned: closing waits for it.
-  using PlainPrepareFn = std::function<std::shared_ptr<const PreparedPicture>(int32_t index)>;
 
   enum class Mode { kBackground, kInline };
 
   // kInline prepares nothing ahead: every Take does the work itself (the
   // design without a worker, for comparisons).
   Preparer(ImageCache& cache, PrepareFn prepare, Mode mode = Mode::kBackground);
-  Preparer(ImageCache& cache, PlainPrepareFn prepare, Mode mode = Mode::kBackground);
   // Abandon(), then waits for the worker to end.
   ~Preparer();
   Preparer(const Preparer&) = delete;
