@@ -181,18 +181,33 @@ class PeakSampler {
   std::thread thread_;
 };
 
-// The slideshow of `saver` on a screen-sized headless target.
-lf::SlideshowSetup ScreenSetup(const Saver& saver, lf::Payload& payload, lf::Bitmap32& background,
-                               lf::HeadlessTarget& screen) {
-  lf::SlideshowSetup setup;
-  setup.program = saver.path();
-  setup.payload = &payload;
-  setup.background = &background;
-  setup.frame_width = kScreenWidth;
-  setup.frame_height = kScreenHeight;
-  setup.main_display = &screen;
-  return setup;
-}
+// What a slideshow plays on besides its saver: a screen-sized headless
+// target and the run's background, GUI thread, generator and host.
+struct Screen {
+  explicit Screen(lf::Clock& c) : clock(c) {}
+
+  // The slideshow of `saver` on this screen.
+  lf::SlideshowSetup Setup(const Saver& saver, lf::Payload& payload) {
+    lf::SlideshowSetup setup;
+    setup.program = saver.path();
+    setup.payload = &payload;
+    setup.background = &background;
+    setup.frame_width = kScreenWidth;
+    setup.frame_height = kScreenHeight;
+    setup.main_display = &target;
+    return setup;
+  }
+  std::unique_ptr<lf::Slideshow> Show(const lf::SlideshowSetup& setup) {
+    return std::make_unique<lf::Slideshow>(host, setup, gui, clock, random);
+  }
+
+  lf::Clock& clock;
+  lf::Bitmap32 background{kScreenWidth, kScreenHeight};
+  lf::HeadlessGuiThread gui;
+  lf::Random random{1};
+  NullHost host;
+  lf::HeadlessTarget target{kScreenWidth, kScreenHeight};
+};
 
 constexpr int kRunItems = 200;
 constexpr int64_t kUnboundedStop = int64_t{3} << 30;
@@ -203,27 +218,23 @@ void BM_ShowPeakMemory(benchmark::State& state) {
   static const Saver saver(kRunItems, "");
   for (auto _ : state) {
     lf::Payload payload = saver.payload();
-    lf::Bitmap32 background(kScreenWidth, kScreenHeight);
-    lf::HeadlessGuiThread gui;
     lf::FakeClock clock;
-    lf::Random random(1);
-    NullHost host;
-    lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
-    lf::SlideshowSetup setup = ScreenSetup(saver, payload, background, screen);
+    Screen screen(clock);
+    lf::SlideshowSetup setup = screen.Setup(saver, payload);
     setup.cache_budget = bounded ? lf::kDefaultImageCacheBudget : lf::kUnboundedImageCache;
     setup.full_size_pictures = !bounded;
 
     int shown = 0;
     PeakSampler sampler;
     {
-      lf::Slideshow show(host, setup, gui, clock, random);
-      show.Start();
+      const auto show = screen.Show(setup);
+      show->Start();
       for (shown = 1; shown < kRunItems; ++shown) {
         if (!bounded && sampler.growth() > kUnboundedStop) break;
-        show.TimerTimer();
+        show->TimerTimer();
       }
-      state.counters["failed"] = static_cast<double>(show.failed_loads());
-      state.counters["cache_MiB"] = static_cast<double>(show.cache().peak_bytes()) / kMiB;
+      state.counters["failed"] = static_cast<double>(show->failed_loads());
+      state.counters["cache_MiB"] = static_cast<double>(show->cache().peak_bytes()) / kMiB;
     }
     state.counters["peak_MiB"] = static_cast<double>(sampler.growth()) / kMiB;
     state.counters["items_shown"] = shown;
@@ -238,30 +249,28 @@ void BM_TickToFirstFrame(benchmark::State& state) {
   const bool background = state.range(0) != 0;
   static const Saver saver(4, "\x05");  // Slide From Left
   lf::Payload payload = saver.payload();
-  lf::Bitmap32 background_bitmap(kScreenWidth, kScreenHeight);
-  lf::HeadlessGuiThread gui;
   lf::SystemClock clock;
-  lf::Random random(1);
-  NullHost host;
-  lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
+  Screen screen(clock);
+  lf::HeadlessGuiThread& gui = screen.gui;
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point first_present;
   bool waiting = false;
   // The first present of the transition ends its measurement, and the
   // transition with it (a present that fails ends the effect).
-  screen.SetPresentHook([&](const lf::PresentInfo& info) {
+  screen.target.SetPresentHook([&](const lf::PresentInfo& info) {
     if (!waiting || info.kind != lf::PresentKind::kEffect) return;
     first_present = Clock::now();
     waiting = false;
     throw std::runtime_error("measured");
   });
 
-  lf::SlideshowSetup setup = ScreenSetup(saver, payload, background_bitmap, screen);
+  lf::SlideshowSetup setup = screen.Setup(saver, payload);
   // Nothing stays in the cache: every tick needs a freshly prepared item.
   setup.cache_budget = 0;
   setup.preparation = background ? lf::Preparer::Mode::kBackground : lf::Preparer::Mode::kInline;
-  lf::Slideshow show(host, setup, gui, clock, random);
+  const auto owned = screen.Show(setup);
+  lf::Slideshow& show = *owned;
   show.Start();
 
   for (auto _ : state) {
@@ -296,17 +305,9 @@ void BM_AbandonPreparation(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
 
-  lf::Bitmap32 background(kScreenWidth, kScreenHeight);
-  lf::HeadlessGuiThread gui;
   lf::FakeClock clock;
-  lf::Random random(1);
-  NullHost host;
-  lf::HeadlessTarget screen(kScreenWidth, kScreenHeight);
-  // Runs from the first picture to the end of the second one's preparation.
-  auto run = [&](lf::Payload& payload) {
-    return std::make_unique<lf::Slideshow>(host, ScreenSetup(saver, payload, background, screen), gui, clock,
-                                           random);
-  };
+  Screen screen(clock);
+  auto run = [&](lf::Payload& payload) { return screen.Show(screen.Setup(saver, payload)); };
   // The shortest of three preparations: the closings below must fall
   // inside the preparation.
   double prepare_seconds = 1e9;
