@@ -45,23 +45,6 @@ constexpr bool IsContainer(ControlKind kind) {
   return kind == ControlKind::kPanel || kind == ControlKind::kBevelPanel || kind == ControlKind::kPage;
 }
 
-// Whether the keyboard can reach the control (when it is shown and enabled).
-constexpr bool IsTabStop(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kTabControl:
-    case ControlKind::kButton:
-    case ControlKind::kDefaultButton:
-    case ControlKind::kRadioButton:
-    case ControlKind::kCheckBox:
-    case ControlKind::kSpinEdit:
-    case ControlKind::kTrackBar:
-    case ControlKind::kCheckList:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The panel's controls, in creation order, which is also the keyboard's
 // order: reading order, a page's contents right after the tab control.
 enum class PanelItem : uint8_t {

@@ -29,7 +29,6 @@ class ControlHost : public Window {
 
   // A label that is a link: link colour, hand cursor.
   void AddLink(HWND label) { links_.push_back(label); }
-  bool IsLink(HWND window) const;
   // The window's DPI changed or it was resized: its background is drawn again.
   void BackgroundChanged();
 
@@ -40,6 +39,7 @@ class ControlHost : public Window {
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  bool IsLink(HWND window) const;
   void PaintBackground(HDC dc);
   // The brush that paints the background at the window's own coordinates:
   // the face colour, or a picture of the themed page.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 #include "config/panel_layout.h"
@@ -65,12 +66,6 @@ void PageTabs::Show(int tab) {
     ShowWindow(pages_[i], SW_HIDE);
   }
   if (shown) ShowWindow(pages_[static_cast<size_t>(*shown)], SW_SHOW);
-}
-
-std::optional<Page> PageTabs::current() const {
-  const auto tab = static_cast<int>(SendMessageA(tab_, TCM_GETCURSEL, 0, 0));
-  if (tab < 0 || static_cast<size_t>(tab) >= tabs_.size()) return std::nullopt;
-  return tabs_[static_cast<size_t>(tab)];
 }
 
 void PageTabs::SelectionChanged() { Show(static_cast<int>(SendMessageA(tab_, TCM_GETCURSEL, 0, 0))); }

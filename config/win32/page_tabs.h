@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -37,8 +36,6 @@ class PageTabs {
   void SelectionChanged();
   // The next (or previous) page, as Ctrl+Tab (Ctrl+Shift+Tab) does.
   void Step(bool backwards);
-  // The page shown, if any.
-  std::optional<Page> current() const;
 
  private:
   static LRESULT CALLBACK KeyHook(int code, WPARAM wparam, LPARAM lparam);

@@ -49,7 +49,6 @@ class PanelControls {
   SpinEdit& seconds() { return seconds_; }
   PageTabs& tabs() { return tabs_; }
   TransitionPreview* preview() { return preview_.get(); }
-  uint32_t dpi() const { return dpi_; }
 
  private:
   void CreateRow(const ControlRow& row, HWND dialog);

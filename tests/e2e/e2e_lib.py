@@ -132,8 +132,8 @@ class _CursorImage(ctypes.Structure):
                 ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
 
 
-def pointer_visible():
-    """Whether the X pointer shows any pixel (Wine hides it with an empty cursor)."""
+def cursor_image():
+    """The X pointer's picture: its width, height and ARGB pixels."""
     x11 = ctypes.CDLL("libX11.so.6")
     xfixes = ctypes.CDLL("libXfixes.so.3")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -146,11 +146,17 @@ def pointer_visible():
     try:
         image_ptr = xfixes.XFixesGetCursorImage(display)
         image = image_ptr.contents
-        shown = any((image.pixels[i] >> 24) & 0xFF for i in range(image.width * image.height))
+        width, height = image.width, image.height
+        pixels = [image.pixels[i] & 0xFFFFFFFF for i in range(width * height)]
         x11.XFree(image_ptr)
-        return shown
+        return width, height, pixels
     finally:
         x11.XCloseDisplay(display)
+
+
+def pointer_visible():
+    """Whether the X pointer shows any pixel (Wine hides it with an empty cursor)."""
+    return any(p >> 24 for p in cursor_image()[2])
 
 
 def row_colors(shot, colors):

@@ -8,8 +8,8 @@ import tempfile
 import time
 import wave
 
-from e2e_lib import (ARGS, PlayerTest, pack, probe, probe_records, registry_values, run, visible_window, wait_for,
-                     write_bmp)
+from e2e_lib import (ARGS, PlayerTest, cursor_image, pack, probe, probe_records, registry_values, run,
+                     visible_window, wait_for, write_bmp)
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -139,6 +139,23 @@ class DialogTest(PlayerTest):
                     self.assertLessEqual(abs(a - e), 1, "%s: %s, not %s" % (name, actual, expected))
         return rows, found
 
+    def click_at(self, record, x=None, y=None):
+        """A real click on a control: in its middle, or at (x, y) on the screen."""
+        left, top, right, bottom = record["screen"]
+        x = (left + right) // 2 if x is None else x
+        y = (top + bottom) // 2 if y is None else y
+        run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+        time.sleep(0.5)
+
+    def cursor_over(self, record):
+        """The pointer's picture over the middle of a control."""
+        left, top, right, bottom = record["screen"]
+        run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2)])
+        time.sleep(0.3)
+        run(["xdotool", "mousemove_relative", "--", "1", "0"])
+        time.sleep(0.3)
+        return cursor_image()
+
     def page_shots(self, title, window, rows, prefix):
         """Each page in turn (Ctrl+Tab), photographed."""
         shown = []
@@ -264,6 +281,9 @@ class Configuration(DialogTest):
                                                                       "cbPlayOneRandom")}
         self.assertEqual(shown, {"cbMute": 1, "cbLoop": 1, "cbShuffle": 0, "cbPlayOneRandom": 0})
         self.assertTrue(found[rows["BannerPlaceHolderPanel"]["id"]]["visible"])
+        # Without a banner link, no hand over the banner.
+        self.assertEqual(self.cursor_over(found[rows["imgBanner"]["id"]]),
+                         self.cursor_over(found[rows["btnAbout"]["id"]]))
         self.press(window, "Escape")
         self.assertTrue(s.wait_end())
 
@@ -297,23 +317,33 @@ class Configuration(DialogTest):
             probe("click", title, str(ids[name]))
         probe("key", title, str(ids["tbEffectSpeed"]), str(VK_RIGHT))
         probe("key", title, str(ids["lbEffects"]), str(VK_SPACE), "2")
-        time.sleep(0.5)
+        # On the Effects page, a click on an item's check box toggles it; one
+        # on its name only selects it.
+        self.press(window, "ctrl+Tab")
+        self.press(window, "ctrl+Tab")
+        time.sleep(0.3)
         found = controls(title)
+        left, top = found[ids["lbEffects"]]["screen"][:2]
+        self.click_at(found[ids["lbEffects"]], left + 2 + 8, top + 2 + 4 * 16 + 8)
+        self.assertEqual(controls(title)[ids["lbEffects"]]["selected"], 4)
+        self.click_at(found[ids["lbEffects"]], left + 2 + 100, top + 2 + 5 * 16 + 8)
+        found = controls(title)
+        self.assertEqual(found[ids["lbEffects"]]["selected"], 5)
         self.assertTrue(found[ids["rbPosRandom"]]["enabled"])
-        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 115])
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
         probe("click", title, str(ids["btnClose"]))
         self.assertTrue(s.wait_end())
         values = registry_values("Software\\Lumaframer\\" + title)
         expected = {"Seconds": "0x2a", "DisplayOrder": "0x2", "DesktopStart": "0x1", "Stretch": "0x3",
                     "EffectSpeed": "0x5", "ExitMouseMove": "0x0", "ExitMouseButton": "0x0", "ExitKeyboard": "0x1"}
         self.assertEqual({name: values[name][1] for name in expected}, expected)
-        self.assertEqual(stored_bytes(title, "Effect"), "01037300")
+        self.assertEqual(stored_bytes(title, "Effect"), "0103057300")
 
         s, window = self.open_dialog(path, title)
         found = controls(title)
         self.assertEqual(found[ids["edSeconds"]]["text"], "42")
         self.assertEqual(found[ids["tbEffectSpeed"]]["position"], 5)
-        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 115])
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
         checked = {name for name in ids if found[ids[name]].get("checked") == 1}
         self.assertEqual(checked, {"rbMixed", "cbDesktop", "rbSizeNone", "rbPosRandom", "cbLoop", "cbExitKeyboard"})
         self.press(window, "Escape")
@@ -366,12 +396,6 @@ class Configuration(DialogTest):
         self.assertEqual((values["DisplayOrder"][1], values["Stretch"][1], values["Seconds"][1]),
                          ("0x1", "0x2", "0x9"))
 
-    def click_at(self, record):
-        """A real click in the middle of a control."""
-        left, top, right, bottom = record["screen"]
-        run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
-        time.sleep(0.5)
-
     def test_links_open_their_addresses(self):
         title = "Config Links"
         fields, files = banner_fields()
@@ -379,6 +403,11 @@ class Configuration(DialogTest):
         s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
         ids = {name: row["id"] for name, row in layout().items()}
         site = "http://www.example.org/site"
+        # The hand over the links, the arrow elsewhere.
+        found = controls(title)
+        hand = self.cursor_over(found[ids["Link"]])
+        self.assertEqual(self.cursor_over(found[ids["imgBanner"]]), hand)
+        self.assertNotEqual(self.cursor_over(found[ids["btnAbout"]]), hand)
         probe("click", title, str(ids["btnWebsite"]))
         self.assertTrue(wait_for(lambda: s.new_addresses() == [site], 10), s.new_addresses())
         found = controls(title)
