@@ -190,8 +190,11 @@ TEST_F(ConfigDialogWin32Test, LaysItselfOutAgainWhenTheDpiChanges) {
       if (row.kind == ControlKind::kLinkLabel) continue;
       const Rect expected = ScaledDialogRect(panel, row.item, dpi);
       const Rect actual = InDialog(dialog_->hwnd(), control(row.item));
+      // The preview scales its bevel and picture apart: at 150 % its
+      // bottom-right corner may lie up to two pixels further out.
+      const int slack = row.kind == ControlKind::kPreviewFrame ? 2 : 1;
       EXPECT_NEAR(actual.left, expected.left, 1) << row.name;
-      EXPECT_NEAR(actual.bottom, expected.bottom, 1) << row.name;
+      EXPECT_NEAR(actual.bottom, expected.bottom, slack) << row.name;
     }
     const auto font = reinterpret_cast<HFONT>(SendMessageA(control(PanelItem::kCbDesktop), WM_GETFONT, 0, 0));
     LOGFONTA lf{};
