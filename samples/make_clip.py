@@ -76,22 +76,22 @@ def write_avi(path, width, height, fps, frames, palette=None):
 
 
 def sample_clip(path):
-    """Two seconds at 15 frames a second, 96 x 72: an orange ball bouncing
+    """Two seconds at 15 frames a second, 160 x 120: an orange ball bouncing
     across bands of blue."""
-    width, height, fps, count = 96, 72, 15, 30
+    width, height, fps, count = 160, 120, 15, 30
     palette = [(16, 24, 48), (24, 40, 80), (32, 56, 112), (255, 138, 0), (255, 225, 77)]
     frames = []
     for i in range(count):
         t = i / count
-        cx = 12 + (width - 24) * t
-        cy = height - 12 - abs(math.sin(math.pi * 2 * t)) * (height - 24)
+        cx = 16 + (width - 32) * t
+        cy = height - 16 - abs(math.sin(math.pi * 2 * t)) * (height - 32)
         rows = []
         for y in range(height):
             band = min(2, y * 3 // height)
             row = []
             for x in range(width):
                 d = (x - cx) ** 2 + (y - cy) ** 2
-                row.append(4 if d < 36 else 3 if d < 100 else band)
+                row.append(4 if d < 64 else 3 if d < 196 else band)
             rows.append(row)
         frames.append(rows)
     write_avi(path, width, height, fps, frames, palette)

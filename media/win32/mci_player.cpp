@@ -1,7 +1,6 @@
 #include "media/win32/mci_player.h"
 
 #include <digitalv.h>
-#include <mmsystem.h>
 
 #include <string>
 

@@ -4,6 +4,8 @@
 // posted to a window as MM_MCINOTIFY.
 
 #include <windows.h>
+// After windows.h, which leaves it out for lean builds.
+#include <mmsystem.h>
 
 #include <filesystem>
 
