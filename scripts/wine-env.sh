@@ -99,7 +99,11 @@ lf_wine_start() {
   _lf_sweep_stale
   dir=$(mktemp -d "${TMPDIR:-/tmp}/lf-wine.XXXXXX") || return 1
   LF_WINE_DIR=$dir
-  echo "$BASHPID $(_lf_proc_id "$BASHPID")" >"$dir/owner.id"
+  # $BASHPID read out here: inside the command substitution it would name
+  # the substitution's own short-lived shell, whose start time then makes a
+  # live owner look dead to the next environment's sweep.
+  local owner=$BASHPID
+  echo "$owner $(_lf_proc_id "$owner")" >"$dir/owner.id"
 
   # The X server picks a free display itself and writes its number once it
   # accepts clients; nothing can race us for the number.
