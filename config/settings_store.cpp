@@ -1,11 +1,18 @@
 #include "config/settings_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 namespace lf {
+
+bool ValueNameLess::operator()(std::string_view a, std::string_view b) const {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return lower(x) < lower(y); });
+}
 
 std::optional<StoredValues> MemorySettingsStore::ReadKey(const std::string& key) {
   const auto it = keys_.find(key);

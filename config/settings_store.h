@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,14 @@ struct StoredValue {
   friend bool operator==(const StoredValue&, const StoredValue&) = default;
 };
 
-using StoredValues = std::map<std::string, StoredValue>;
+// Value names compare as the registry compares them: without regard to the
+// case of ASCII letters, so "seconds" is the value Seconds.
+struct ValueNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+using StoredValues = std::map<std::string, StoredValue, ValueNameLess>;
 using NamedValues = std::vector<std::pair<std::string, StoredValue>>;
 
 // A store that cannot be read or written as asked.

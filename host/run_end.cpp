@@ -1,9 +1,14 @@
 #include "host/run_end.h"
 
+#include <exception>
+
 namespace lf {
 
 void FinishScreenSaver(bool exit, RunEndActions& actions) {
-  if (exit && !actions.TransitionRunning()) {
+  // Read once: a worker ending between two reads would close the window
+  // without the password check.
+  const bool running = actions.TransitionRunning();
+  if (exit && !running) {
     actions.Suspend();
     if (!actions.VerifyPassword()) exit = false;
     actions.Resume();
@@ -11,19 +16,17 @@ void FinishScreenSaver(bool exit, RunEndActions& actions) {
   if (!exit) return;
   try {
     actions.StopMedia();
-    if (!actions.TransitionRunning()) {
+    if (!running) {
       actions.CloseWindow();
     } else {
-      actions.StopTransitionWithoutFinalFrame();
+      // The skip first: a worker that sees the stop must not paint the
+      // whole new picture while the run ends.
+      actions.SetSkipFinalFrame();
+      actions.RequestStopTransition();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // A failure to stop or close leaves the run going; the next exit input asks again.
   }
-}
-
-void RestartTimer(RunEndActions& actions) {
-  actions.EnableTimer();
-  if (actions.StopTransitionRequested()) FinishScreenSaver(true, actions);
 }
 
 }  // namespace lf

@@ -4,7 +4,9 @@
 // the worker to stop and completing the close when it has ended.
 //
 // Written over an interface of the window's actions so that the order of the
-// steps is tested without a window.
+// steps is tested without a window. The transition's completion handler of
+// the slideshow calls FinishScreenSaver(true) again while the stop request
+// is set.
 
 namespace lf {
 
@@ -22,17 +24,13 @@ class RunEndActions {
   // Stops the player and deletes its temporary file.
   virtual void StopMedia() = 0;
   virtual void CloseWindow() = 0;
-  // Sets StopTransition and SkipFinalFrame for the running worker.
-  virtual void StopTransitionWithoutFinalFrame() = 0;
-  virtual void EnableTimer() = 0;
+  // SkipFinalFrame and StopTransition for the running worker.
+  virtual void SetSkipFinalFrame() = 0;
+  virtual void RequestStopTransition() = 0;
 };
 
 // FinishScreenSaver(exit). Errors of the stopping and closing steps are
 // swallowed; the window then stays open.
 void FinishScreenSaver(bool exit, RunEndActions& actions);
-
-// The transition worker's completion: the display time counts from now, and
-// an exit asked for during the transition is completed.
-void RestartTimer(RunEndActions& actions);
 
 }  // namespace lf

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "host/win32/application.h"
-#include "host/win32/saver_window.h"
+#include "config/win32/config_dialog.h"
+#include "host/mode.h"
+#include "host/win32/full_screen_run.h"
+#include "host/win32/preview_window.h"
 
 namespace {
 
@@ -29,6 +32,17 @@ std::filesystem::path ProgramFile() {
   }
 }
 
+// The main window of the command line's mode.
+std::unique_ptr<lf::win32::SaverForm> MainWindowFor(lf::win32::Application& app, const std::vector<std::string>& args) {
+  switch (lf::ModeForLetter(lf::ModeLetter(args))) {
+    case lf::SaverMode::kSaver: return std::make_unique<lf::win32::FullScreenRun>(app, args, ProgramFile());
+    case lf::SaverMode::kPreview: return std::make_unique<lf::win32::PreviewWindow>(app, args, ProgramFile());
+    case lf::SaverMode::kConfiguration:
+    case lf::SaverMode::kPasswordChange: break;
+  }
+  return std::make_unique<lf::win32::ConfigDialog>(app, args, ProgramFile());
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -41,9 +55,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   {
     lf::win32::Application app("Screen Saver");
     const std::vector<std::string> args(__argv + 1, __argv + __argc);
-    std::unique_ptr<lf::win32::SaverWindow> main;
+    std::unique_ptr<lf::win32::SaverForm> main;
     try {
-      main = std::make_unique<lf::win32::SaverWindow>(app, args, ProgramFile());
+      main = MainWindowFor(app, args);
       main->Build();
     } catch (...) {
       // A window that could not be built is not reported; start-up goes on.

@@ -11,6 +11,11 @@ void Application::SetTitle(const std::string& title) {
   SetWindowTextA(window_.hwnd(), title_.c_str());
 }
 
+int Application::ShowMessage(const std::string& text, UINT type) const {
+  if (message_box_) return message_box_(text, title_, type);
+  return MessageBoxA(nullptr, text.c_str(), title_.c_str(), type | MB_SETFOREGROUND);
+}
+
 void Application::Terminate() {
   if (!terminated_) PostQuitMessage(0);
   terminated_ = true;

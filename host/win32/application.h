@@ -28,6 +28,12 @@ class Application {
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
   void ClearMessageHook() { hook_ = nullptr; }
 
+  // A message box captioned with the current title, in front of everything.
+  // Tests replace how it is shown, since a real one waits for a person.
+  using MessageBoxFn = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
+  int ShowMessage(const std::string& text, UINT type) const;
+  void SetMessageBoxFunction(MessageBoxFn show) { message_box_ = std::move(show); }
+
   // Keyboard navigation of a dialog-like window (Tab, Enter, Esc).
   void SetDialogWindow(HWND dialog) { dialog_ = dialog; }
 
@@ -45,6 +51,7 @@ class Application {
   std::string title_;
   AppWindow window_;
   MessageHook hook_;
+  MessageBoxFn message_box_;
   HWND dialog_ = nullptr;
   bool terminated_ = false;
 };

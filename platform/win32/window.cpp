@@ -47,8 +47,54 @@ void Window::Destroy() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
 }
 
-LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+void Window::OnPaint(HDC, const RECT&) {}
+
+bool Window::OnEraseBackground(HDC dc) {
+  return DefWindowProcA(hwnd_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+}
+
+void Window::OnTimer(UINT_PTR) {}
+
+bool Window::OnCommand(int, int, HWND) { return false; }
+
+void Window::OnClose() { DestroyWindow(hwnd_); }
+
+void Window::OnDpiChanged(UINT, const RECT& suggested) {
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+LRESULT Window::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(hwnd_, &ps);
+      OnPaint(dc, ps.rcPaint);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return OnEraseBackground(reinterpret_cast<HDC>(wparam)) ? 1 : 0;
+    case WM_TIMER:
+      OnTimer(static_cast<UINT_PTR>(wparam));
+      return 0;
+    case WM_COMMAND:
+      if (OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam))) return 0;
+      break;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
+    default:
+      break;
+  }
+  return OnMessage(message, wparam, lparam);
 }
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -60,13 +106,13 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
   }
   if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
-    const LRESULT result = self->HandleMessage(message, wparam, lparam);
+    const LRESULT result = self->Dispatch(message, wparam, lparam);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
     self->OnDestroyed();
     return result;
   }
-  return self->HandleMessage(message, wparam, lparam);
+  return self->Dispatch(message, wparam, lparam);
 }
 
 UINT WindowDpi(HWND hwnd) {

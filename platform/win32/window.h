@@ -1,6 +1,7 @@
 #pragma once
 // A small wrapper over a Win32 window: one window class whose procedure
-// hands every message to the object that created the window.
+// hands every message to the object that created the window, as a call of
+// a typed handler. Each handler's default does what the system does.
 
 #include <windows.h>
 
@@ -25,12 +26,24 @@ class Window {
   explicit operator bool() const { return hwnd_ != nullptr; }
 
  protected:
-  // Every message of the window; the default hands it to DefWindowProcA.
-  virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // WM_PAINT, between BeginPaint and EndPaint; `dirty` is the part to paint.
+  virtual void OnPaint(HDC dc, const RECT& dirty);
+  // WM_ERASEBKGND: true when the handler has erased (or wants nothing erased).
+  virtual bool OnEraseBackground(HDC dc);
+  virtual void OnTimer(UINT_PTR id);
+  // WM_COMMAND from a control, a menu or an accelerator: true when handled.
+  virtual bool OnCommand(int id, int code, HWND control);
+  // WM_CLOSE: the default destroys the window.
+  virtual void OnClose();
+  // WM_DPICHANGED: the default takes the rectangle the system suggests.
+  virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
   // The window has been destroyed; hwnd() is null from here on.
   virtual void OnDestroyed() {}
+  // Every message without a typed handler; the default hands it to DefWindowProcA.
+  virtual LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
+  LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND hwnd_ = nullptr;

@@ -105,6 +105,23 @@ TEST(Settings, StoredValuesReplaceOnlyWhatExists) {
   EXPECT_EQ(s, expected);
 }
 
+TEST(Settings, ValueNamesAreMatchedWithoutRegardToCase) {
+  // The registry keeps names as written but finds them in any letter case.
+  MemorySettingsStore store;
+  store.WriteKey("Software\\Lumaframer\\T", {{"seconds", StoredValue::Dword(17)},
+                                             {"EFFECTSPEED", StoredValue::Dword(9)},
+                                             {"exitMouseMove", StoredValue::Dword(0)}});
+  Settings s = PayloadDefaults();
+  LoadSettings(store, "T", s);
+  EXPECT_EQ(s.seconds, 17);
+  EXPECT_EQ(s.effect_speed, 9);
+  EXPECT_FALSE(s.exit_mouse_move);
+
+  // Saving then replaces those values instead of adding a second of each.
+  SaveSettings(store, "T", s);
+  EXPECT_EQ(store.keys()["Software\\Lumaframer\\T"].size(), 13u);
+}
+
 TEST(Settings, EmptyTitleUsesTheRootKey) {
   MemorySettingsStore store;
   SaveSettings(store, "", Settings{});

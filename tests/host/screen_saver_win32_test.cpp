@@ -37,12 +37,12 @@ class TestForm final : public Window, public HostForm {
   std::vector<WPARAM> sys_commands;
 
  protected:
-  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
     if (message == WM_SYSCOMMAND) {
       sys_commands.push_back(wparam);
       return 0;
     }
-    return Window::HandleMessage(message, wparam, lparam);
+    return Window::OnMessage(message, wparam, lparam);
   }
 };
 

@@ -1,0 +1,213 @@
+#include "host/win32/full_screen_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "host/links.h"
+#include "host/win32/application.h"
+#include "host/win32/display.h"
+#include "host/win32/shell_open.h"
+#include "platform/random.h"
+
+namespace lf::win32 {
+namespace {
+
+constexpr UINT_PTR kSlideshowTimer = 1;
+
+}  // namespace
+
+// What the slideshow asks of the window: its timer, the end of the run, the
+// desktop.
+class FullScreenRun::ShowHost final : public SlideshowHost {
+ public:
+  explicit ShowHost(FullScreenRun& run) : run_(run) {}
+  void SetTimerInterval(uint32_t ms) override { run_.SetTimerInterval(ms); }
+  void EnableTimer(bool on) override { run_.EnableSlideshowTimer(on); }
+  void FinishScreenSaver() override { lf::FinishScreenSaver(true, static_cast<RunEndActions&>(run_)); }
+  void CaptureDesktop(Bitmap32& frame) override { win32::CaptureDesktop(frame); }
+
+ private:
+  FullScreenRun& run_;
+};
+
+FullScreenRun::FullScreenRun(Application& app, std::vector<std::string> args, std::filesystem::path program)
+    : SaverForm(app, std::move(args), std::move(program)) {}
+
+FullScreenRun::~FullScreenRun() {
+  // The slideshow's worker presents through the GUI thread object: it goes first.
+  slideshow_.reset();
+}
+
+void FullScreenRun::FormCreate() {
+  ProcessRandom().SeedFromClock();
+  if (!ReadRunData(false, nullptr, run_)) return;
+  // A hand-edited Seconds may exceed the longest timer the system keeps.
+  const int64_t ms = int64_t{run_.payload.header.seconds} * 1000;
+  timer_interval_ = static_cast<UINT>(std::min<int64_t>(ms, USER_TIMER_MAXIMUM));
+
+  app().SetMessageHook([this](const MSG& m) { DeactivateScrSaver(m); });
+  filter_installed_ = true;
+  CreateSecondForm();
+  // The playlist starts here, unless muted, once the music arrives.
+  ShowFirstItem();
+}
+
+void FullScreenRun::CreateSecondForm() {
+  const std::vector<RECT> monitors = MonitorRects();
+  multi_monitor_ = monitors.size() > 1;
+  if (multi_monitor_) second_form_ = std::make_unique<MonitorWindow>(monitors[1], app().title(), app().window());
+}
+
+// The first item, the preparation of the next one and the slideshow timer.
+// The slideshow presents onto the windows' surfaces, which keep what the
+// windows show and repaint it.
+void FullScreenRun::ShowFirstItem() {
+  gui_.emplace();
+  main_surface_.Attach(hwnd());
+  main_surface_.SetSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  show_host_ = std::make_unique<ShowHost>(*this);
+  SlideshowSetup setup;
+  setup.program = program();
+  setup.payload = &run_.payload;
+  setup.background = &run_.background_bitmap;
+  setup.background_picture = run_.background_picture ? &*run_.background_picture : nullptr;
+  setup.frame_width = run_.background_bitmap.width();
+  setup.frame_height = run_.background_bitmap.height();
+  setup.main_display = &main_surface_;
+  setup.second_display = second_form_ ? &second_form_->surface() : nullptr;
+  slideshow_ = std::make_unique<Slideshow>(*show_host_, setup, *gui_, DefaultClock(), ProcessRandom());
+  // An exit asked for before the slideshow existed still holds.
+  if (stop_transition_) slideshow_->engine().RequestStop();
+  slideshow_->Start();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  if (second_form_) InvalidateRect(second_form_->hwnd(), nullptr, FALSE);
+}
+
+void FullScreenRun::FormShow() { GetCursorPos(&start_point_); }
+
+void FullScreenRun::FormHide() {
+  if (filter_installed_) app().ClearMessageHook();
+  filter_installed_ = false;
+}
+
+void FullScreenRun::FormClose() {
+  RequestStopTransition();
+  EnableSlideshowTimer(false);
+  ShowWindow(hwnd(), SW_HIDE);
+  if (second_form_) ShowWindow(second_form_->hwnd(), SW_HIDE);
+  FormHide();
+  ShowCursor(TRUE);
+  ReleaseScreenSaver();
+  const std::string& link = run_.payload.extra[ExtraString::kExitlink];
+  if (!link.empty()) OpenWebAddress(nullptr, link, SW_SHOWNORMAL);
+  try {
+    // A transition still running ends without its last frame, and the
+    // preparation of the next item, before the surfaces and the item
+    // table go. The slideshow object itself goes with the window: this
+    // may run inside its transition's completion handler.
+    if (slideshow_) slideshow_->Stop();
+    run_.background_bitmap.Clear();
+    run_.background_picture.reset();
+    run_.payload.images.clear();
+    second_form_.reset();
+  } catch (const std::exception&) {
+    // Releasing is best effort; the process ends next.
+  }
+}
+
+// --- Painting ----------------------------------------------------------------
+
+// The surface paints everything, the window colour only beyond its picture.
+bool FullScreenRun::OnEraseBackground(HDC) { return true; }
+
+void FullScreenRun::OnPaint(HDC dc, const RECT& dirty) {
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  PaintSurface(dc, dirty, client, main_surface_, run_.window_color);
+}
+
+// --- Exit handling -----------------------------------------------------------
+
+void FullScreenRun::DeactivateScrSaver(const MSG& m) {
+  const PayloadHeader& h = run_.payload.header;
+  FilterState state;
+  state.exit = {h.exit_mouse_move, h.exit_mouse_button, h.exit_keyboard};
+  state.start_point = {start_point_.x, start_point_.y};
+  state.multi_monitor = multi_monitor_;
+  state.suspended = suspended_;
+  FilterMessage fm;
+  fm.message = m.message;
+  fm.wparam = m.wParam;
+  fm.lparam = static_cast<uint64_t>(m.lParam);
+  if (m.message == WM_MOUSEMOVE && multi_monitor_) {
+    POINT p{};
+    GetCursorPos(&p);
+    fm.cursor = {p.x, p.y};
+  }
+  const ExitDecision d = DecideExit(state, fm);
+  if (d.open_builder_page) run_.payload.extra[ExtraString::kExitlink] = BuilderPageAddress();
+  if (d.set_wallpaper) SetCurrentImageAsWallpaper();
+  FinishScreenSaver(d.end_run, *this);
+}
+
+// F2: the picture on screen becomes the desktop wallpaper. The command
+// arrives with the media; until then F2 only keeps the run going.
+void FullScreenRun::SetCurrentImageAsWallpaper() {}
+
+bool FullScreenRun::TransitionRunning() { return slideshow_ && slideshow_->engine().transition_running(); }
+
+bool FullScreenRun::StopTransitionRequested() {
+  return slideshow_ ? slideshow_->engine().stop_transition() : stop_transition_;
+}
+
+void FullScreenRun::Suspend() {
+  suspended_ = true;
+  EnableSlideshowTimer(false);
+}
+
+void FullScreenRun::Resume() {
+  EnableSlideshowTimer(true);
+  suspended_ = false;
+}
+
+bool FullScreenRun::VerifyPassword() { return screen_saver() ? screen_saver()->VerifyPassword() : true; }
+
+void FullScreenRun::CloseWindow() {
+  if (closing_ || hwnd() == nullptr) return;
+  closing_ = true;
+  SendMessageA(hwnd(), WM_CLOSE, 0, 0);
+}
+
+void FullScreenRun::SetSkipFinalFrame() {
+  if (slideshow_) slideshow_->engine().SetSkipFinalFrame();
+}
+
+void FullScreenRun::RequestStopTransition() {
+  stop_transition_ = true;
+  if (slideshow_) slideshow_->engine().RequestStop();
+}
+
+// --- The slideshow timer -----------------------------------------------------
+
+void FullScreenRun::EnableSlideshowTimer(bool on) {
+  if (on == timer_enabled_ || hwnd() == nullptr) return;
+  timer_enabled_ = on;
+  if (on) {
+    SetTimer(hwnd(), kSlideshowTimer, timer_interval_ == 0 ? 1 : timer_interval_, nullptr);
+  } else {
+    KillTimer(hwnd(), kSlideshowTimer);
+  }
+}
+
+void FullScreenRun::SetTimerInterval(UINT ms) {
+  timer_interval_ = ms;
+  // A running timer starts its new interval from now.
+  if (timer_enabled_) SetTimer(hwnd(), kSlideshowTimer, ms == 0 ? 1 : ms, nullptr);
+}
+
+void FullScreenRun::OnTimer(UINT_PTR id) {
+  if (id == kSlideshowTimer && slideshow_) slideshow_->TimerTimer();
+}
+
+}  // namespace lf::win32

@@ -1,0 +1,79 @@
+#pragma once
+// The full-screen run: the payload read, the exit filter installed, the
+// second monitor covered, the slideshow started and driven by the timer,
+// and the run's end (password check, media, close) through the portable
+// FinishScreenSaver.
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "host/exit_filter.h"
+#include "host/run_end.h"
+#include "host/win32/monitor_window.h"
+#include "host/win32/saver_form.h"
+#include "payload/read_data.h"
+#include "platform/win32/win32_display_surface.h"
+#include "platform/win32/win32_gui_thread.h"
+#include "slideshow/run.h"
+
+namespace lf::win32 {
+
+class FullScreenRun final : public SaverForm, private RunEndActions {
+ public:
+  FullScreenRun(Application& app, std::vector<std::string> args, std::filesystem::path program);
+  ~FullScreenRun() override;
+
+ protected:
+  void FormCreate() override;
+  void FormShow() override;
+  void FormClose() override;
+  bool OnEraseBackground(HDC dc) override;
+  void OnPaint(HDC dc, const RECT& dirty) override;
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  class ShowHost;
+
+  void CreateSecondForm();
+  void ShowFirstItem();
+  void FormHide();
+  void DeactivateScrSaver(const MSG& m);
+  void SetCurrentImageAsWallpaper();
+  void EnableSlideshowTimer(bool on);
+  void SetTimerInterval(UINT ms);
+
+  // RunEndActions: what FinishScreenSaver acts on.
+  bool TransitionRunning() override;
+  bool StopTransitionRequested() override;
+  void Suspend() override;
+  void Resume() override;
+  bool VerifyPassword() override;
+  void StopMedia() override {}
+  void CloseWindow() override;
+  void SetSkipFinalFrame() override;
+  void RequestStopTransition() override;
+
+  RunData run_;
+  bool suspended_ = false;
+  POINT start_point_{};
+  bool multi_monitor_ = false;
+  bool filter_installed_ = false;
+  bool closing_ = false;
+  // Kept here until the slideshow's engine exists to carry it.
+  bool stop_transition_ = false;
+
+  bool timer_enabled_ = false;
+  UINT timer_interval_ = 5000;
+
+  std::unique_ptr<MonitorWindow> second_form_;
+  // The slideshow presents onto the windows' surfaces through this thread's
+  // message loop.
+  std::optional<Win32GuiThread> gui_;
+  DisplaySurface main_surface_;
+  std::unique_ptr<ShowHost> show_host_;
+  std::unique_ptr<Slideshow> slideshow_;
+};
+
+}  // namespace lf::win32
