@@ -71,6 +71,15 @@ WallpaperValues WallpaperValuesFor(int32_t style, int32_t origin_x, int32_t orig
   return WallpaperValues{"0", std::to_string(style), "0", "0"};
 }
 
+Bitmap32 WallpaperNotice(TextRenderer& text) {
+  const FontSpec font{"MS Sans Serif", 8, 0};
+  const TextExtent extent = text.Measure(font, kSettingWallpaperText);
+  Bitmap32 notice(extent.width, extent.height);
+  notice.Fill(kWhite32);
+  text.DrawText(notice, notice.bounds(), font, kSettingWallpaperText, kBlack32);
+  return notice;
+}
+
 int32_t WallpaperStyleFor(int32_t stretch_setting) { return stretch_setting == 1 ? 2 : 1; }
 
 void WriteWallpaperFile(const std::filesystem::path& program, const Payload& payload, size_t index,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "gfx/bitmap32.h"
+#include "gfx/text.h"
 #include "payload/reader.h"
 #include "payload/temp_folder.h"
 
@@ -14,8 +16,13 @@ namespace lf {
 // The file name of the wallpaper; it stays after the run and is replaced
 // the next time.
 inline constexpr char kWallpaperFileName[] = "Screen Saver Wallpaper.bmp";
-// The text shown while the command works.
+// The notice shown at (kWallpaperNoticeX, kWallpaperNoticeY) of the screen
+// while the command works, until the next item replaces the picture: the
+// text in a canvas's default font and colours, black on white.
 inline constexpr char kSettingWallpaperText[] = "Setting this picture as wallpaper";
+inline constexpr int32_t kWallpaperNoticeX = 100;
+inline constexpr int32_t kWallpaperNoticeY = 200;
+Bitmap32 WallpaperNotice(TextRenderer& text);
 
 // The string values under the desktop's settings key for one style:
 // 0 tiled, 1 centred, 3 at the given origin, any other (2 included)

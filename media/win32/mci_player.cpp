@@ -80,7 +80,9 @@ Rect MciPlayer::DisplayRect() {
 }
 
 bool MciPlayer::OnNotify(WPARAM flags, LPARAM device) {
-  if (device_ == 0 || static_cast<MCIDEVICEID>(device) != device_) {
+  // Some devices (Wine's MPEG video device) name no device: 0 counts as the
+  // open one.
+  if (device_ == 0 || (device != 0 && static_cast<MCIDEVICEID>(device) != device_)) {
     value_ = NotifyValue::kAborted;
     return false;
   }

@@ -37,7 +37,8 @@ class MciPlayer final : public MediaDevice {
   Rect DisplayRect() override;
 
   // MM_MCINOTIFY: records the result as notify_value() and returns true,
-  // unless it comes from a device closed since, which counts as aborted.
+  // unless it comes from a device closed since (or while none is open),
+  // which counts as aborted.
   bool OnNotify(WPARAM flags, LPARAM device);
 
   MCIDEVICEID device() const { return device_; }

@@ -171,6 +171,7 @@ class _XWindowAttributes(ctypes.Structure):
 
 
 _IS_VIEWABLE = 2
+_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
 
 
 def viewable_window_count(title):
@@ -188,6 +189,10 @@ def viewable_window_count(title):
     x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
     x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # A window may go between listing it and asking about it (a player's
+    # child windows do as the run ends): Xlib's default handler would end
+    # this process for that; the window is simply not counted.
+    x11.XSetErrorHandler(_IGNORE_X_ERRORS)
     display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
     try:
         def children(window):
@@ -286,10 +291,11 @@ _serial = [0]
 
 
 def pack(title, exit_link=None, settings=None, background=None, banner=False, preview=True, colors=None,
-         effects=None, extra_items=None):
+         effects=None, extra_items=None, music=None):
     """A screen saver made by `lumaframer pack`; returns its path. `colors`
     gives plain-coloured items stretched over the screen, in this order;
-    `extra_items` are manifest items after them, their files copied in."""
+    `extra_items` are manifest items after them, their files copied in;
+    `music` the playlist's files, copied in."""
     _serial[0] += 1
     folder = os.path.join(ARGS.work, "saver%d" % _serial[0])
     os.makedirs(folder)
@@ -313,6 +319,10 @@ def pack(title, exit_link=None, settings=None, background=None, banner=False, pr
     if banner:
         write_bmp(os.path.join(folder, "banner.bmp"), 468, 60, lambda x, y: (90, 90, 90))
         manifest["banner"] = "banner.bmp"
+    if music:
+        for track in music:
+            shutil.copy(track, folder)
+        manifest["music"] = [os.path.basename(track) for track in music]
     if exit_link is not None:
         manifest["exit_link"] = exit_link
     if settings:

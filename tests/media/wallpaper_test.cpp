@@ -29,6 +29,23 @@ TEST(WallpaperValues, ByStyle) {
   for (int32_t stretch : {0, 2, 3}) EXPECT_EQ(WallpaperStyleFor(stretch), 1) << stretch;
 }
 
+TEST(WallpaperNotice, BlackTextOnWhite) {
+  TextRenderer text;
+  const Bitmap32 notice = WallpaperNotice(text);
+  ASSERT_GT(notice.width(), 80);
+  ASSERT_GT(notice.height(), 6);
+  int black = 0, other = 0;
+  for (int32_t y = 0; y < notice.height(); ++y)
+    for (int32_t x = 0; x < notice.width(); ++x) {
+      const Color32 c = notice.GetPixel(x, y);
+      black += c == kBlack32;
+      other += c != kBlack32 && c != kWhite32;
+    }
+  EXPECT_GT(black, 20);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(notice.GetPixel(0, 0), kWhite32);
+}
+
 TEST(EncodeBmp24, DecodesToTheSamePixels) {
   const Bitmap32 picture = test::PhotoPicture(13, 7);  // odd widths pad their rows
   const Picture decoded = DecodePicture(EncodeBmp24(picture), ".bmp");
