@@ -11,7 +11,7 @@ namespace lf {
 
 namespace {
 
-void DeleteFile(const std::filesystem::path& file) {
+void RemoveFile(const std::filesystem::path& file) {
   if (file.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -97,7 +97,7 @@ void RunMedia::ClipEnd() {
   device_.Close();
   host_.ShowTaskbar(true);
   panel_.Show(false);
-  DeleteFile(file);
+  RemoveFile(file);
   host_.ClipEnded();
 }
 
@@ -126,14 +126,14 @@ void RunMedia::PlayClip(int32_t index, int32_t size_mode) {
 void RunMedia::StopMedia() {
   device_.SetNotify(false);
   device_.Close();
-  DeleteFile(device_.file_name());
+  RemoveFile(device_.file_name());
 }
 
 void RunMedia::DeleteTrackFile() {
   const int32_t current = order_.current();
   // A track whose extension cannot be a file name never had a file.
   if (order_.IsValidTrack(current) && IsSafeItemExtension(setup_.payload->music[static_cast<size_t>(current)].ext)) {
-    DeleteFile(TrackFile(current));
+    RemoveFile(TrackFile(current));
   }
 }
 

@@ -16,6 +16,33 @@ void Check(MCIERROR error, const char* command) {
   throw MediaError(std::string(command) + ": " + (text[0] != '\0' ? text : "MCI error " + std::to_string(error)));
 }
 
+// Keeps every MCI driver that is loaded in memory for the rest of the
+// process. A driver's playback thread may still be on its way out of the
+// driver's code when its completion arrives; closing the device then (as
+// the playlist does at once) unloads the driver under that thread on Wine,
+// which crashes the thread and leaves the process hanging.
+void PinLoadedMciDrivers() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\MCI32", 0, KEY_READ,
+                    &key) != ERROR_SUCCESS) {
+    return;
+  }
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256], module[MAX_PATH];
+    DWORD name_size = 256, module_bytes = sizeof module - sizeof(wchar_t), type = 0;
+    if (RegEnumValueW(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(module), &module_bytes) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    if (type != REG_SZ) continue;
+    module[module_bytes / sizeof(wchar_t)] = L'\0';
+    HMODULE pinned = nullptr;
+    // Fails, and pins nothing, for a driver that is not loaded.
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, module, &pinned);
+  }
+  RegCloseKey(key);
+}
+
 }  // namespace
 
 MciPlayer::MciPlayer(HWND notify_window) : window_(notify_window) {}
@@ -45,6 +72,7 @@ void MciPlayer::Open() {
   Check(mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | WaitOrNotify(), reinterpret_cast<DWORD_PTR>(&open)),
         "open");
   device_ = open.wDeviceID;
+  PinLoadedMciDrivers();
 }
 
 void MciPlayer::Play() {

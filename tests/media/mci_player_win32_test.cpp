@@ -51,10 +51,11 @@ class MciTest : public ::testing::Test {
   // Pumps messages until a notification arrives or `ms` have passed.
   std::optional<Notification> WaitNotification(DWORD ms) {
     const DWORD start = GetTickCount();
+    // Woken as soon as a message arrives, as a window's message loop is.
     while (g_notifications.empty() && GetTickCount() - start < ms) {
       MSG m;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-      Sleep(5);
+      while (g_notifications.empty() && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      if (g_notifications.empty()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     if (g_notifications.empty()) return std::nullopt;
     const Notification n = g_notifications.front();
@@ -113,6 +114,21 @@ TEST_F(MciTest, AWavPlaysToItsEndAndTheEndIsNotified) {
   EXPECT_EQ(n->flags, static_cast<WPARAM>(MCI_NOTIFY_SUCCESSFUL));
   EXPECT_TRUE(player.OnNotify(n->flags, n->device));
   EXPECT_EQ(player.notify_value(), NotifyValue::kSuccessful);
+}
+
+// The playlist closes a device as soon as its completion arrives, while
+// the driver's playback thread may still be leaving the driver: the driver
+// must stay loaded for it (Wine otherwise crashes that thread).
+TEST_F(MciTest, ClosingAtOnceOnEachCompletionIsSafe) {
+  MciPlayer& player = Player();
+  player.SetFileName(Wav("short.wav", 0.05));
+  for (int i = 0; i < 20; ++i) {
+    player.Open();
+    player.Play();
+    const auto n = WaitNotification(5000);
+    ASSERT_TRUE(n.has_value()) << i;
+    player.Close();
+  }
 }
 
 TEST_F(MciTest, ANotificationOfADeviceClosedSinceCountsAsAborted) {
