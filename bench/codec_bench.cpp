@@ -1,7 +1,8 @@
 // Decoding a 24-megapixel JPEG for a 1920 × 1080 screen: with the size hint
 // (DCT scaling) and at full size, each alone and followed by the reduction
 // to the screen; libjpeg-turbo's own djpeg on the same file is the peer (its
-// figures include starting the process, about a millisecond).
+// figures include starting the process, about a millisecond). Beside them,
+// the costliest hostile JPEG (bench/hostile_jpeg.h) decoded for the screen.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "bench/hostile_jpeg.h"
 #include "bench/photo_jpeg.h"
 #include "codec/picture.h"
 #include "gfx/draw.h"
@@ -111,6 +113,20 @@ void BM_JpegDecodeFullThenScale(benchmark::State& state) {
   Label(state, "6000x4000 to 1620x1080");
 }
 
+void BM_JpegDecodeHostileForScreen(benchmark::State& state) {
+  static const std::vector<uint8_t> file = lf::bench::MakeHostileJpeg();
+  lf::DecodeOptions options;
+  options.target_width = kScreenWidth;
+  options.target_height = kScreenHeight;
+  lf::Picture p;
+  for (auto _ : state) {
+    p = lf::DecodePicture(file, ".jpg", options);
+    benchmark::DoNotOptimize(p.bitmap.bits());
+  }
+  state.SetLabel("8000x8000 in 100 scans to " + std::to_string(p.bitmap.width()) + "x" +
+                 std::to_string(p.bitmap.height()) + ", file " + std::to_string(file.size() / 1024) + " KiB");
+}
+
 #ifndef _WIN32
 double ChildrenCpuSeconds() {
   rusage usage{};
@@ -157,3 +173,4 @@ BENCHMARK(BM_JpegDecodeFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_JpegDecodeForScreenThenScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecodeFullThenScale)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DjpegFull)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeHostileForScreen)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,8 +1,9 @@
 #pragma once
-// A photograph-like JPEG made in memory for the benchmarks: gradients,
-// hard-edged tiles and noise of ±`grain`. At 6000 × 4000 and quality 90,
-// grain 4 gives about 3.7 MB and grain 16 (a grainy photograph) 7.4 MB,
-// where Huffman decoding takes most of the time whatever the scale.
+// JPEGs made in memory for the benchmarks. MakePhotoJpeg: a photograph-like
+// picture of gradients, hard-edged tiles and noise of ±`grain`. At
+// 6000 × 4000 and quality 90, grain 4 gives about 3.7 MB and grain 16 (a
+// grainy photograph) 7.4 MB, where Huffman decoding takes most of the time
+// whatever the scale.
 
 #include <cstdio>  // jpeglib.h needs FILE first
 #include <algorithm>
@@ -14,7 +15,12 @@
 
 namespace lf::bench {
 
-inline std::vector<uint8_t> MakePhotoJpeg(int width, int height, int grain, int quality, uint32_t seed) {
+// Rows of `components` samples per pixel in `space`, each written by
+// `fill_row(y, samples)`; `setup(cinfo)` changes the compressor's settings
+// after their defaults (quality, scans).
+template <typename Setup, typename FillRow>
+std::vector<uint8_t> MakeJpeg(int width, int height, int components, J_COLOR_SPACE space, Setup&& setup,
+                              FillRow&& fill_row) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);
@@ -24,26 +30,14 @@ inline std::vector<uint8_t> MakePhotoJpeg(int width, int height, int grain, int 
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
+  setup(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  uint32_t noise = seed;
+  std::vector<uint8_t> row(size_t(width) * size_t(components));
   while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int n = static_cast<int>(noise % uint32_t(2 * grain + 1)) - grain;
-      const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
-      const int r = x * 255 / width + n;
-      const int g = tile ? 220 - y * 200 / height : y * 255 / height + n / 2;
-      const int b = ((x ^ y) & 0x3F) * 3 + n;
-      row[3 * size_t(x)] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-      row[3 * size_t(x) + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-      row[3 * size_t(x) + 2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-    }
+    fill_row(static_cast<int>(cinfo.next_scanline), row.data());
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -52,6 +46,25 @@ inline std::vector<uint8_t> MakePhotoJpeg(int width, int height, int grain, int 
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return out;
+}
+
+inline std::vector<uint8_t> MakePhotoJpeg(int width, int height, int grain, int quality, uint32_t seed) {
+  uint32_t noise = seed;
+  return MakeJpeg(
+      width, height, 3, JCS_RGB, [&](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, quality, TRUE); },
+      [&](int y, uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+          noise = noise * 1664525u + 1013904223u;
+          const int n = static_cast<int>(noise % uint32_t(2 * grain + 1)) - grain;
+          const bool tile = ((x / 150) + (y / 110)) % 3 == 0;
+          const int r = x * 255 / width + n;
+          const int g = tile ? 220 - y * 200 / height : y * 255 / height + n / 2;
+          const int b = ((x ^ y) & 0x3F) * 3 + n;
+          row[3 * size_t(x)] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+          row[3 * size_t(x) + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+          row[3 * size_t(x) + 2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+        }
+      });
 }
 
 }  // namespace lf::bench

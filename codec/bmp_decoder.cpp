@@ -22,7 +22,7 @@ Picture DecodeBmp(std::span<const uint8_t> data, const DecodeOptions& options) {
   } else if (pixel_offset > in.size()) {
     Fail("BMP", "pixel data offset past the end of the file");
   }
-  Picture picture = DecodeDibPixels(in, header, pixel_offset, false);
+  Picture picture = DecodeDibPixels(in, header, pixel_offset, false, options.cancel);
   picture.format = PictureFormat::kBmp;
   return picture;
 }

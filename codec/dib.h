@@ -33,6 +33,8 @@ struct DibHeader {
   uint16_t bit_count = 0;
   uint32_t compression = kBiRgb;
   bool bit_fields = false;  // pixels of 16 or 32 bits read through the masks below
+  // The alpha mask is only checked against the others: a picture's alpha
+  // byte is a 32-bit pixel's fourth byte as stored, whatever the masks say.
   ChannelMask red, green, blue, alpha;
   uint64_t palette_offset = 0;
   uint32_t palette_size = 0;         // entries stored in the file
@@ -48,8 +50,8 @@ DibHeader ParseDibHeader(const ByteReader& in, uint64_t offset, bool icon,
                          const DecodeLimits& limits, uint64_t pixel_offset = 0);
 
 // Decodes the pixels at `pixel_offset`. An icon's AND mask follows its
-// pixels and turns into transparency.
+// pixels and turns into transparency. `cancel` is looked at between rows.
 Picture DecodeDibPixels(const ByteReader& in, const DibHeader& header, uint64_t pixel_offset,
-                        bool icon);
+                        bool icon, const CancelToken* cancel);
 
 }  // namespace lf::codec

@@ -39,7 +39,9 @@ void ConvertRow(const DibHeader& h, const Palette& palette, const uint8_t* __res
       const uint8_t* p = src + static_cast<ptrdiff_t>(x) * (wide ? 4 : 2);
       uint32_t v = p[0] | (uint32_t{p[1]} << 8);
       if (wide) v |= (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-      const uint32_t a = h.alpha.mask != 0 ? Channel(v, h.alpha) : 255;
+      // Whatever the alpha mask says, the alpha byte is the fourth byte as
+      // stored, which only 32-bit pixels have (a BMP mask takes it as is).
+      const uint32_t a = wide ? p[3] : 255;
       dst[x] = Argb(a, Channel(v, h.red), Channel(v, h.green), Channel(v, h.blue));
     }
     return;
@@ -78,13 +80,14 @@ int32_t OutputRow(const DibHeader& h, int64_t file_row) {
 }
 
 void DecodeRows(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
-                const Palette& palette, Bitmap32& out) {
+                const Palette& palette, Bitmap32& out, const CancelToken* cancel) {
   const uint64_t stride = RowStride(h.width, h.bit_count);
   // The last row may lack its padding; some writers stop at its last pixel.
   const uint64_t last_row = (uint64_t(h.width) * h.bit_count + 7) / 8;
   in.Require(pixel_offset, stride * uint64_t(h.height - 1) + last_row,
              "pixel data past the end of the file");
   for (int32_t r = 0; r < h.height; ++r) {
+    ThrowIfCancelled(cancel);
     ConvertRow(h, palette, in.At(pixel_offset + stride * uint64_t(r)), out.row(OutputRow(h, r)));
   }
 }
@@ -93,7 +96,7 @@ void DecodeRows(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
 // runs padded to a 16-bit boundary, and escapes for end of line, end of
 // bitmap and a delta move. Pixels never written stay opaque black.
 void DecodeRle(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
-               const Palette& palette, Bitmap32& out) {
+               const Palette& palette, Bitmap32& out, const CancelToken* cancel) {
   out.Fill(kBlack32);
   const bool four = h.compression == kBiRle4;
   const uint64_t end = in.size();
@@ -119,11 +122,13 @@ void DecodeRle(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
       continue;
     }
     if (code == 0) {  // end of line
+      ThrowIfCancelled(cancel);
       x = 0;
       ++y;
     } else if (code == 1) {  // end of bitmap
       return;
     } else if (code == 2) {  // delta
+      ThrowIfCancelled(cancel);
       in.Require(pos, 2, "truncated RLE delta");
       x += in.At(pos)[0];
       y += in.At(pos)[1];
@@ -148,7 +153,7 @@ void DecodeRle(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
 // An icon's AND mask: one bit per pixel, set where the icon is transparent.
 // A 32-bit icon that carries alpha of its own needs no mask.
 void ApplyIconMask(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
-                   Bitmap32& out) {
+                   Bitmap32& out, const CancelToken* cancel) {
   bool own_alpha = false;
   if (h.bit_count == 32 && !h.bit_fields) {
     for (int32_t y = 0; y < out.height() && !own_alpha; ++y) {
@@ -161,6 +166,7 @@ void ApplyIconMask(const ByteReader& in, const DibHeader& h, uint64_t pixel_offs
   const uint64_t stride = RowStride(h.width, 1);
   in.Require(mask_offset, stride * uint64_t(h.height), "icon mask past the end of the file");
   for (int32_t r = 0; r < h.height; ++r) {
+    ThrowIfCancelled(cancel);
     const uint8_t* src = in.At(mask_offset + stride * uint64_t(r));
     Color32* row = out.row(OutputRow(h, r));
     for (int32_t x = 0; x < h.width; ++x) {
@@ -173,21 +179,21 @@ void ApplyIconMask(const ByteReader& in, const DibHeader& h, uint64_t pixel_offs
 }  // namespace
 
 Picture DecodeDibPixels(const ByteReader& in, const DibHeader& h, uint64_t pixel_offset,
-                        bool icon) {
+                        bool icon, const CancelToken* cancel) {
   Picture picture;
   picture.width = h.width;
   picture.height = h.height;
   picture.bitmap.SetSize(h.width, h.height);
   const Palette palette = ReadPalette(in, h);
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-    DecodeRle(in, h, pixel_offset, palette, picture.bitmap);
+    DecodeRle(in, h, pixel_offset, palette, picture.bitmap, cancel);
   } else {
-    DecodeRows(in, h, pixel_offset, palette, picture.bitmap);
+    DecodeRows(in, h, pixel_offset, palette, picture.bitmap, cancel);
   }
   if (icon) {
-    ApplyIconMask(in, h, pixel_offset, picture.bitmap);
+    ApplyIconMask(in, h, pixel_offset, picture.bitmap, cancel);
     picture.alpha = PictureAlpha::kTransparency;
-  } else if ((h.bit_count == 32 && !h.bit_fields) || h.alpha.mask != 0) {
+  } else if (h.bit_count == 32) {
     picture.alpha = PictureAlpha::kStored;
   }
   return picture;

@@ -59,7 +59,7 @@ int ReadExtension(GifFileType* gif, int transparent) {
   return transparent;
 }
 
-void ReadFrame(GifFileType* gif, int transparent, Picture& picture) {
+void ReadFrame(GifFileType* gif, int transparent, Picture& picture, const CancelToken* cancel) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) FailWith(gif);
   const GifImageDesc& frame = gif->Image;
   const int64_t left = frame.Left, top = frame.Top, w = frame.Width, h = frame.Height;
@@ -80,6 +80,7 @@ void ReadFrame(GifFileType* gif, int transparent, Picture& picture) {
     const int start = frame.Interlace ? kStart[pass] : 0;
     const int step = frame.Interlace ? kStep[pass] : 1;
     for (int64_t y = start; y < h; y += step) {
+      ThrowIfCancelled(cancel);
       if (DGifGetLine(gif, line.data(), static_cast<int>(w)) == GIF_ERROR) FailWith(gif);
       Color32* row = picture.bitmap.row(static_cast<int32_t>(top + y)) + left;
       for (int64_t x = 0; x < w; ++x) {
@@ -121,7 +122,7 @@ Picture DecodeGif(std::span<const uint8_t> data, const DecodeOptions& options) {
         transparent = ReadExtension(gif.get(), transparent);
         break;
       case IMAGE_DESC_RECORD_TYPE:
-        ReadFrame(gif.get(), transparent, picture);
+        ReadFrame(gif.get(), transparent, picture, options.cancel);
         return picture;
       case TERMINATE_RECORD_TYPE:
         Fail(kFormat, "no image in the file");

@@ -49,7 +49,7 @@ Picture DecodeIco(std::span<const uint8_t> data, const DecodeOptions& options) {
   } else {
     const ByteReader dib(image, "ICO");
     const DibHeader header = ParseDibHeader(dib, 0, true, options.limits);
-    picture = DecodeDibPixels(dib, header, header.end, true);
+    picture = DecodeDibPixels(dib, header, header.end, true, options.cancel);
   }
   picture.format = PictureFormat::kIco;
   return picture;

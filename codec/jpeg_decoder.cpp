@@ -30,6 +30,8 @@ struct JpegSession {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   int max_scans;
+  const CancelToken* cancel;
+  bool abandoned;
   bool created;
 };
 
@@ -47,10 +49,16 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
 }
 
-// Called between scans and MCU rows: refuses streams with endless scans,
-// each of which would cost a pass over the whole picture.
+// Called between scans, between the rows of MCUs that a scan reads and
+// before every output row: the decode's check point for abandoning, and the
+// refusal of streams with endless scans, each of which would cost a pass
+// over the whole picture.
 void OnProgress(j_common_ptr cinfo) {
   JpegSession* s = SessionOf(cinfo);
+  if (s->cancel != nullptr && s->cancel->cancelled()) {
+    s->abandoned = true;
+    std::longjmp(s->jump, 1);
+  }
   const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->input_scan_number > s->max_scans) {
     std::snprintf(s->message, sizeof s->message, "more than %d scans", s->max_scans);
@@ -111,10 +119,17 @@ unsigned ScaleDenominator(uint32_t width, uint32_t height, const DecodeOptions& 
   return denom;
 }
 
+// A failed libjpeg call: abandoned, or the library's message.
+[[noreturn]] void FailWith(const JpegSession& s) {
+  if (s.abandoned) throw Abandoned();
+  Fail(kFormat, s.message);
+}
+
 // CMYK (or YCCK, which libjpeg turns into CMYK) to BGRA in place. Adobe's
 // writers store the inks inverted, which is what nearly every CMYK JPEG is.
-void CmykToBgra(Bitmap32& bitmap, bool inverted) {
+void CmykToBgra(Bitmap32& bitmap, bool inverted, const CancelToken* cancel) {
   for (int32_t y = 0; y < bitmap.height(); ++y) {
+    ThrowIfCancelled(cancel);
     auto* p = reinterpret_cast<uint8_t*>(bitmap.row(y));
     for (int32_t x = 0; x < bitmap.width(); ++x, p += 4) {
       uint32_t c = p[0], m = p[1], ye = p[2], k = p[3];
@@ -145,10 +160,9 @@ Picture DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options) 
   s.errors.emit_message = OnMessage;
   s.progress.progress_monitor = OnProgress;
   s.max_scans = options.limits.max_jpeg_scans;
+  s.cancel = options.cancel;
 
-  if (!RunReadHeader(&s, data.data(), static_cast<unsigned long>(data.size()))) {
-    Fail(kFormat, s.message);
-  }
+  if (!RunReadHeader(&s, data.data(), static_cast<unsigned long>(data.size()))) FailWith(s);
   jpeg_decompress_struct& cinfo = s.cinfo;
   CheckPictureSize(kFormat, cinfo.image_width, cinfo.image_height, options.limits);
 
@@ -174,7 +188,7 @@ Picture DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options) 
   // store, a picture needing more than this fails instead of growing.
   cinfo.mem->max_memory_to_use =
       static_cast<long>(std::min<int64_t>(options.limits.max_work_bytes, LONG_MAX));
-  if (!RunCalcDimensions(&s)) Fail(kFormat, s.message);
+  if (!RunCalcDimensions(&s)) FailWith(s);
 
   Picture picture;
   picture.format = PictureFormat::kJpeg;
@@ -183,10 +197,8 @@ Picture DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options) 
   picture.bitmap.SetSize(static_cast<int32_t>(cinfo.output_width),
                          static_cast<int32_t>(cinfo.output_height));
   const size_t row_bytes = static_cast<size_t>(picture.bitmap.stride()) * sizeof(Color32);
-  if (!RunDecode(&s, reinterpret_cast<uint8_t*>(picture.bitmap.bits()), row_bytes)) {
-    Fail(kFormat, s.message);
-  }
-  if (cmyk) CmykToBgra(picture.bitmap, cinfo.saw_Adobe_marker);
+  if (!RunDecode(&s, reinterpret_cast<uint8_t*>(picture.bitmap.bits()), row_bytes)) FailWith(s);
+  if (cmyk) CmykToBgra(picture.bitmap, cinfo.saw_Adobe_marker, options.cancel);
   return picture;
 }
 

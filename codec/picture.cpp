@@ -63,6 +63,7 @@ Picture DecodePicture(std::span<const uint8_t> data, std::string_view extension,
   const PictureFormat format = PictureFormatFromExtension(extension);
   for (const FormatDecoder& d : kDecoders) {
     if (d.format != format) continue;
+    ThrowIfCancelled(options.cancel);
     try {
       return d.decode(data, options);
     } catch (const std::bad_alloc&) {

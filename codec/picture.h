@@ -5,7 +5,9 @@
 // Every decoder treats its input as hostile: sizes are checked from the
 // header before anything is allocated, the libraries run with memory and
 // work limits, and any damage ends in a DecodeError (never a crash, a hang
-// or an unbounded allocation).
+// or an unbounded allocation). A decode given a cancel token can be
+// abandoned from another thread: it ends with Abandoned (not a DecodeError)
+// at its next check point, between rows, scans or strips.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "gfx/bitmap32.h"
+#include "platform/cancel.h"
 
 namespace lf {
 
@@ -58,6 +61,8 @@ struct DecodeOptions {
   int32_t target_width = 0;
   int32_t target_height = 0;
   DecodeLimits limits;
+  // When set and cancelled, the decode is abandoned (Abandoned is thrown).
+  const CancelToken* cancel = nullptr;
 };
 
 struct Picture {
@@ -72,6 +77,7 @@ struct Picture {
 };
 
 // Decodes a whole file held in memory; `extension` picks the decoder.
+// Throws DecodeError, or Abandoned when options.cancel was cancelled.
 Picture DecodePicture(std::span<const uint8_t> data, std::string_view extension,
                       const DecodeOptions& options = {});
 

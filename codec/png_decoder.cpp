@@ -27,6 +27,8 @@ struct PngSession {
   const uint8_t* data;
   size_t size;
   size_t pos;
+  const CancelToken* cancel;
+  bool abandoned;
   char message[256];
 };
 
@@ -59,7 +61,8 @@ bool RunReadInfo(PngSession* s, const DecodeLimits& limits) {
 }
 
 // Sets up the expansion of every colour type and depth to 8-bit BGRA and
-// reads all rows (interlaced pictures in their seven passes).
+// reads all rows (interlaced pictures in their seven passes), looking at the
+// cancel token before each.
 bool RunReadImage(PngSession* s, png_bytepp rows, bool* has_alpha) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_structp png = s->png;
@@ -74,12 +77,21 @@ bool RunReadImage(PngSession* s, png_bytepp rows, bool* has_alpha) {
   png_set_bgr(png);
   *has_alpha = transparency || (colour_type & PNG_COLOR_MASK_ALPHA);
   if (!*has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, s->info);
   if (png_get_rowbytes(png, s->info) != size_t{4} * png_get_image_width(png, s->info)) {
     png_error(png, "unexpected row layout");
   }
-  png_read_image(png, rows);
+  const png_uint_32 height = png_get_image_height(png, s->info);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (s->cancel != nullptr && s->cancel->cancelled()) {
+        s->abandoned = true;
+        return false;
+      }
+      png_read_row(png, rows[y], nullptr);
+    }
+  }
   return true;
 }
 
@@ -94,6 +106,7 @@ Picture DecodePng(std::span<const uint8_t> data, const DecodeOptions& options) {
   PngSession s{};
   s.data = data.data();
   s.size = data.size();
+  s.cancel = options.cancel;
   SessionGuard guard{s};
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
   if (s.png == nullptr) Fail(kFormat, "cannot create the decoder");
@@ -115,7 +128,10 @@ Picture DecodePng(std::span<const uint8_t> data, const DecodeOptions& options) {
     rows[y] = reinterpret_cast<png_bytep>(picture.bitmap.row(static_cast<int32_t>(y)));
   }
   bool has_alpha = false;
-  if (!RunReadImage(&s, rows.data(), &has_alpha)) Fail(kFormat, s.message);
+  if (!RunReadImage(&s, rows.data(), &has_alpha)) {
+    if (s.abandoned) throw Abandoned();
+    Fail(kFormat, s.message);
+  }
   picture.alpha = has_alpha ? PictureAlpha::kTransparency : PictureAlpha::kOpaque;
   return picture;
 }

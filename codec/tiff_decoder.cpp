@@ -1,6 +1,10 @@
 // TIFF (and fax pictures in TIFF files) through libtiff's RGBA interface,
 // which handles every photometric interpretation, depth and compression the
 // library knows. Only the first directory is read.
+//
+// The file is in memory already, but libtiff does not map it: it reads each
+// strip or tile through OnRead, which is where a decode is abandoned (the
+// read fails, and so does the whole picture).
 
 #include <algorithm>
 #include <cstdarg>
@@ -23,6 +27,8 @@ struct MemoryFile {
   const uint8_t* data;
   uint64_t size;
   uint64_t pos;
+  const CancelToken* cancel;
+  bool abandoned;
   char message[512];
 };
 
@@ -30,6 +36,10 @@ MemoryFile* FileOf(thandle_t h) { return static_cast<MemoryFile*>(h); }
 
 tmsize_t OnRead(thandle_t h, void* out, tmsize_t count) {
   MemoryFile* f = FileOf(h);
+  if (f->cancel != nullptr && f->cancel->cancelled()) {
+    f->abandoned = true;
+    return 0;
+  }
   if (count <= 0 || f->pos >= f->size) return 0;
   const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), f->size - f->pos);
   std::memcpy(out, f->data + f->pos, static_cast<size_t>(n));
@@ -52,13 +62,7 @@ toff_t OnSeek(thandle_t h, toff_t offset, int whence) {
 int OnClose(thandle_t) { return 0; }
 toff_t OnSize(thandle_t h) { return FileOf(h)->size; }
 
-// The whole file is in memory already: let libtiff read strips in place.
-int OnMap(thandle_t h, void** base, toff_t* size) {
-  MemoryFile* f = FileOf(h);
-  *base = const_cast<uint8_t*>(f->data);
-  *size = f->size;
-  return 1;
-}
+int OnMap(thandle_t, void**, toff_t*) { return 0; }
 void OnUnmap(thandle_t, void*, toff_t) {}
 
 // Keeps the first error message (the later ones tend to be consequences)
@@ -93,13 +97,20 @@ struct RgbaImage {
 };
 
 [[noreturn]] void FailWith(const MemoryFile& f, const char* fallback) {
+  if (f.abandoned) throw Abandoned();
   Fail(kFormat, f.message[0] != '\0' ? f.message : fallback);
+}
+// A refusal of the RGBA interface, whose reason says more than the message.
+[[noreturn]] void Refuse(const MemoryFile& f, const char* reason) {
+  if (f.abandoned) throw Abandoned();
+  Fail(kFormat, reason);
 }
 
 // libtiff delivers R, G, B, A bytes with the colours multiplied by alpha;
 // a Bitmap32 holds B, G, R, A with straight alpha.
-void ToStraightBgra(Bitmap32& bitmap, bool has_alpha) {
+void ToStraightBgra(Bitmap32& bitmap, bool has_alpha, const CancelToken* cancel) {
   for (int32_t y = 0; y < bitmap.height(); ++y) {
+    ThrowIfCancelled(cancel);
     auto* p = reinterpret_cast<uint8_t*>(bitmap.row(y));
     for (int32_t x = 0; x < bitmap.width(); ++x, p += 4) {
       uint32_t r = p[0], g = p[1], b = p[2];
@@ -122,7 +133,7 @@ void ToStraightBgra(Bitmap32& bitmap, bool has_alpha) {
 }  // namespace
 
 Picture DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& options) {
-  MemoryFile file{data.data(), data.size(), 0, {}};
+  MemoryFile file{data.data(), data.size(), 0, options.cancel, false, {}};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> open_options(TIFFOpenOptionsAlloc());
   if (!open_options) Fail(kFormat, "cannot create the decoder");
   TIFFOpenOptionsSetMaxSingleMemAlloc(
@@ -144,9 +155,9 @@ Picture DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& options) 
   CheckPictureSize(kFormat, width, height, options.limits);
 
   char reason[1024] = {};
-  if (!TIFFRGBAImageOK(tif.get(), reason)) Fail(kFormat, reason);
+  if (!TIFFRGBAImageOK(tif.get(), reason)) Refuse(file, reason);
   RgbaImage rgba;
-  if (!TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, reason)) Fail(kFormat, reason);
+  if (!TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, reason)) Refuse(file, reason);
   rgba.begun = true;
   rgba.image.req_orientation = ORIENTATION_TOPLEFT;
 
@@ -160,7 +171,7 @@ Picture DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& options) 
     FailWith(file, "damaged picture data");
   }
   const bool has_alpha = rgba.image.alpha != 0;
-  ToStraightBgra(picture.bitmap, has_alpha);
+  ToStraightBgra(picture.bitmap, has_alpha, options.cancel);
   picture.alpha = has_alpha ? PictureAlpha::kTransparency : PictureAlpha::kOpaque;
   return picture;
 }

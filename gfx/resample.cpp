@@ -52,6 +52,8 @@ Job Plan(const Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect)
 // Averaged rows per strip of a large reduction: small enough to stay in the
 // cache between averaging and sampling.
 constexpr int32_t kStripRows = 32;
+// Destination rows per band of a resampling that may be abandoned.
+constexpr int64_t kBandRows = 64;
 
 // How many times an axis is halved: until the reduction left is at most 2.
 int Halvings(int64_t sn, int64_t dn) {
@@ -253,7 +255,8 @@ void BilinearReference(Bitmap32& dst, Rect dst_rect, const Job& job, const Bitma
 
 }  // namespace
 
-void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect) {
+void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect,
+                    const CancelToken* cancel) {
   const Job job = Plan(dst, dst_rect, src, src_rect);
   if (job.empty()) return;
   if (job.sw == job.dw && job.sh == job.dh) {
@@ -267,7 +270,14 @@ void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_
   }
   const int kx = Halvings(job.sw, job.dw), ky = Halvings(job.sh, job.dh);
   if (kx == 0 && ky == 0) {
-    PixmanBilinear(dst, dst_rect, job, src, job.area, MappingOf(job, src_rect, 0, 0));
+    const Mapping m = MappingOf(job, src_rect, 0, 0);
+    const int64_t band = cancel != nullptr ? kBandRows : job.j1 - job.j0;
+    Job part = job;
+    for (part.j0 = job.j0; part.j0 < job.j1; part.j0 = part.j1) {
+      ThrowIfCancelled(cancel);
+      part.j1 = std::min(job.j1, part.j0 + band);
+      PixmanBilinear(dst, dst_rect, part, src, job.area, m);
+    }
     return;
   }
   // Average strip by strip and let pixman sample each strip while it is
@@ -280,6 +290,7 @@ void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_
   Bitmap32 strip(blocks.width(), std::min(rows, kStripRows + 3));
   int64_t j = job.j0;
   for (int32_t s = 0; s < rows && j < job.j1; s += kStripRows) {
+    ThrowIfCancelled(cancel);
     const int32_t top = std::max(s - 1, 0);
     const int32_t bottom = std::min(s + kStripRows + 2, rows);
     // Destination rows whose upper sample row lies in [s, s + kStripRows);

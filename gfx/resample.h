@@ -10,14 +10,19 @@
 
 #include "gfx/bitmap32.h"
 #include "gfx/rect.h"
+#include "platform/cancel.h"
 
 namespace lf {
 
 // Bilinear resampling; the edges of `src_rect` are extended, so nothing
 // outside it bleeds in. Where the reduction exceeds 2 on an axis the picture
 // is first averaged over 2 × 2 (or 2 × 1) blocks, as often as needed to
-// bring it within 2, so fine detail turns grey instead of aliasing.
-void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect);
+// bring it within 2, so fine detail turns grey instead of aliasing. With a
+// cancel token, the work goes in bands of rows and ends with Abandoned
+// between two bands once the token is cancelled (the rows done so far stay
+// written).
+void ResampleLinear(Bitmap32& dst, Rect dst_rect, const Bitmap32& src, Rect src_rect,
+                    const CancelToken* cancel = nullptr);
 
 // `area` of `src` averaged over blocks of 2^kx × 2^ky pixels (0..16 each),
 // by repeated halving: the step ResampleLinear takes first for large

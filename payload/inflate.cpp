@@ -34,7 +34,7 @@ class Inflater {
 }  // namespace
 
 InflateResult InflateStream(ByteSource& source, int64_t position, int64_t stored_size, int64_t limit,
-                            const InflateSink& sink) {
+                            const InflateSink& sink, const CancelToken* cancel) {
   if (!source.Contains(position, stored_size))
     throw ExtractError("the item's " + std::to_string(stored_size) + " stored bytes at " +
                        std::to_string(position) + " lie outside the file");
@@ -47,6 +47,7 @@ InflateResult InflateStream(ByteSource& source, int64_t position, int64_t stored
   int64_t next_in = position;
   int64_t left_in = stored_size;
   while (result.produced < limit) {
+    ThrowIfCancelled(cancel);
     if (z->avail_in == 0 && left_in > 0) {
       const auto n = static_cast<size_t>(std::min<int64_t>(left_in, static_cast<int64_t>(in.size())));
       source.ReadAt(next_in, {in.data(), n});

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "payload/byte_source.h"
+#include "platform/cancel.h"
 
 namespace lf {
 
@@ -34,8 +35,9 @@ using InflateSink = std::function<void(std::span<const uint8_t>)>;
 // (bytes after it are ignored) or when the stored bytes are used up (a stream
 // cut short gives what it held). Throws ExtractError for stored bytes outside
 // the source, for a damaged stream, and for stored bytes that produce nothing
-// before they run out.
+// before they run out. A cancelled `cancel` ends it with Abandoned before the
+// next piece.
 InflateResult InflateStream(ByteSource& source, int64_t position, int64_t stored_size, int64_t limit,
-                            const InflateSink& sink);
+                            const InflateSink& sink, const CancelToken* cancel = nullptr);
 
 }  // namespace lf

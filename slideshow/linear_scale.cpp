@@ -18,10 +18,11 @@ int32_t ReductionFactor(int32_t src_len, int32_t dst_len) {
 
 // Averages blocks of kx × ky values; the last block of a row or column may
 // be partial and averages what it has.
-Plane8 BoxReduce(const Plane8& src, int32_t kx, int32_t ky) {
+Plane8 BoxReduce(const Plane8& src, int32_t kx, int32_t ky, const CancelToken* cancel) {
   Plane8 out((src.width + kx - 1) / kx, (src.height + ky - 1) / ky);
   std::vector<uint32_t> sums(static_cast<size_t>(out.width));
   for (int32_t oy = 0; oy < out.height; ++oy) {
+    ThrowIfCancelled(cancel);
     std::fill(sums.begin(), sums.end(), 0u);
     const int32_t rows = std::min(ky, src.height - oy * ky);
     for (int32_t j = 0; j < rows; ++j) {
@@ -68,11 +69,12 @@ StretchRows::Taps StretchRows::MakeTaps(int32_t src_len, int32_t factor, int32_t
   return t;
 }
 
-StretchRows::StretchRows(const Plane8& src, Rect dst_rect, Rect clip) : src_(&src), clip_(clip) {
+StretchRows::StretchRows(const Plane8& src, Rect dst_rect, Rect clip, const CancelToken* cancel)
+    : src_(&src), clip_(clip) {
   const int32_t kx = ReductionFactor(src.width, dst_rect.width());
   const int32_t ky = ReductionFactor(src.height, dst_rect.height());
   if (kx > 1 || ky > 1) {
-    reduced_ = BoxReduce(src, kx, ky);
+    reduced_ = BoxReduce(src, kx, ky, cancel);
     src_ = &reduced_;
   }
   Init(src.width, kx, src.height, ky, dst_rect);
@@ -139,13 +141,14 @@ StretchRows::Row StretchRows::At(int32_t y) {
   return Row{first, second, w};
 }
 
-void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src) {
+void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src, const CancelToken* cancel) {
   if (dst_rect.empty() || src.width <= 0 || src.height <= 0) return;
   const Rect clip = Intersect(dst_rect, Rect{0, 0, dst.width, dst.height});
   if (clip.empty()) return;
-  StretchRows rows(src, dst_rect, clip);
+  StretchRows rows(src, dst_rect, clip, cancel);
   const auto n = static_cast<size_t>(clip.width());
   for (int32_t y = clip.top; y < clip.bottom; ++y) {
+    ThrowIfCancelled(cancel);
     const StretchRows::Row r = rows.At(y);
     uint8_t* __restrict out = dst.row(y) + clip.left;
     const uint8_t* __restrict a = r.first;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/rect.h"
+#include "platform/cancel.h"
 
 namespace lf {
 
@@ -46,7 +47,8 @@ class StretchRows {
     uint16_t weight;
   };
 
-  StretchRows(const Plane8& src, Rect dst_rect, Rect clip);
+  // A cancelled `cancel` ends the block averaging with Abandoned.
+  StretchRows(const Plane8& src, Rect dst_rect, Rect clip, const CancelToken* cancel = nullptr);
   // The same over a source whose rows are made on demand: `make_row(sy, out)`
   // writes the src_width values of source row sy, so that a source is never
   // converted whole. Only for stretches that need no block averaging first
@@ -85,6 +87,7 @@ class StretchRows {
 };
 
 // Writes the part of `src` stretched onto `dst_rect` that falls inside dst.
-void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src);
+// A cancelled `cancel` ends it with Abandoned between rows.
+void StretchLinear(Plane8& dst, Rect dst_rect, const Plane8& src, const CancelToken* cancel = nullptr);
 
 }  // namespace lf

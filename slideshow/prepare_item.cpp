@@ -13,7 +13,7 @@
 
 namespace lf {
 
-std::vector<uint8_t> ReadStoredItem(ByteSource& program, const ItemLocation& at) {
+std::vector<uint8_t> ReadStoredItem(ByteSource& program, const ItemLocation& at, const CancelToken* cancel) {
   if (at.uncompressed_size < 0 || at.uncompressed_size > kMaxUncompressedSize) {
     throw ExtractError("refused: an uncompressed size of " + std::to_string(at.uncompressed_size) +
                        " bytes is outside 0 to 1 GiB");
@@ -25,19 +25,23 @@ std::vector<uint8_t> ReadStoredItem(ByteSource& program, const ItemLocation& at)
   std::vector<uint8_t> bytes;
   // The stored size is only a claim; the buffer grows with what arrives.
   bytes.reserve(static_cast<size_t>(std::min<int64_t>(at.uncompressed_size, int64_t{64} << 20)));
-  InflateStream(program, at.position, at.stored_size, at.uncompressed_size,
-                [&](std::span<const uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+  InflateStream(
+      program, at.position, at.stored_size, at.uncompressed_size,
+      [&](std::span<const uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); }, cancel);
   return bytes;
 }
 
-Bitmap32 ReadMask(ByteSource& program, const Payload& payload, int32_t mask_index, const DecodeLimits& limits) {
+Bitmap32 ReadMask(ByteSource& program, const Payload& payload, int32_t mask_index, const DecodeLimits& limits,
+                  const CancelToken* cancel) {
   if (mask_index < 0 || static_cast<size_t>(mask_index) >= payload.masks.size()) return Bitmap32();
   const auto index = static_cast<size_t>(mask_index);
   const uint8_t format = payload.masks[index].mask_format;
+  // Abandoned is no std::exception: it passes this guard.
   try {
-    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.MaskLocation(index));
+    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.MaskLocation(index), cancel);
     DecodeOptions options;
     options.limits = limits;
+    options.cancel = cancel;
     const std::string ext = std::filesystem::path(MaskFileName(format)).extension().string();
     return MaskFromPicture(DecodePicture(bytes, ext, options), format);
   } catch (const std::exception&) {
@@ -56,24 +60,26 @@ std::shared_ptr<const PreparedPicture> PrepareItem(ByteSource& program, const Pa
   const int32_t mode = EffectiveSizeMode(item.item_size_mode, settings.stretch);
   DecodeOptions options;
   options.limits = settings.limits;
+  options.cancel = settings.cancel;
   if (!settings.full_size) SetDecodeHint(options, mode, settings.frame_width, settings.frame_height);
 
   CachedPicture whole;
   {
-    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.ImageLocation(index));
+    const std::vector<uint8_t> bytes = ReadStoredItem(program, payload.ImageLocation(index), settings.cancel);
     whole = CachePicture(DecodePicture(bytes, item.ext, options));
   }
+  ThrowIfCancelled(settings.cancel);
   auto prepared = std::make_shared<PreparedPicture>();
   if (settings.full_size) {
     prepared->picture = std::move(whole);
   } else {
-    prepared->picture = FitToPlacement(whole, mode, settings.frame_width, settings.frame_height);
+    prepared->picture = FitToPlacement(whole, mode, settings.frame_width, settings.frame_height, settings.cancel);
   }
   if (item.mask_index >= 0) {
-    Bitmap32 mask = ReadMask(program, payload, item.mask_index, settings.limits);
+    Bitmap32 mask = ReadMask(program, payload, item.mask_index, settings.limits, settings.cancel);
     prepared->mask = settings.full_size ? std::move(mask)
                                         : FitMaskToPlacement(mask, prepared->picture, mode, settings.frame_width,
-                                                             settings.frame_height);
+                                                             settings.frame_height, settings.cancel);
   }
   return prepared;
 }

@@ -16,6 +16,7 @@
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
 #include "gfx/rect.h"
+#include "platform/cancel.h"
 #include "slideshow/compose_item.h"
 
 namespace lf {
@@ -43,14 +44,15 @@ Rect VisiblePart(int32_t size_mode, int32_t frame_width, int32_t frame_height, i
                  int32_t picture_height);
 
 // `picture` stretched over its placement rectangle under `size_mode` and cut
-// to the part that a frame of the given size can show.
+// to the part that a frame of the given size can show. A cancelled `cancel`
+// ends it with Abandoned between bands of rows (the same below).
 CachedPicture FitToPlacement(const CachedPicture& picture, int32_t size_mode, int32_t frame_width,
-                             int32_t frame_height);
+                             int32_t frame_height, const CancelToken* cancel = nullptr);
 
 // A mask as BlendPicture takes it for `fitted`, a picture that FitToPlacement
 // made: its blue channel seen over black, stretched over the whole placement
 // rectangle and cut to the same part. An empty mask stays empty.
 Bitmap32 FitMaskToPlacement(const Bitmap32& mask, const CachedPicture& fitted, int32_t size_mode,
-                            int32_t frame_width, int32_t frame_height);
+                            int32_t frame_width, int32_t frame_height, const CancelToken* cancel = nullptr);
 
 }  // namespace lf

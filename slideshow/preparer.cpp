@@ -10,19 +10,25 @@ Preparer::Preparer(ImageCache& cache, PrepareFn prepare, Mode mode)
 }
 
 Preparer::~Preparer() {
+  Abandon();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Preparer::Abandon() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
     requested_.reset();
   }
+  cancel_.Cancel();
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
 }
 
 void Preparer::Request(int32_t index) {
   if (mode_ != Mode::kBackground) return;
   {
     std::lock_guard lock(mutex_);
+    if (stop_) return;
     if (working_ == index || (done_index_ == index && done_picture_)) return;
     if (cache_.Contains(index)) {
       requested_.reset();
@@ -49,7 +55,7 @@ std::shared_ptr<const PreparedPicture> Preparer::Take(int32_t index) {
     }
   }
   if (auto cached = cache_.Find(index)) return cached;
-  auto picture = prepare_(index);
+  auto picture = prepare_(index, cancel_);
   cache_.Insert(index, picture);
   return picture;
 }
@@ -62,6 +68,11 @@ void Preparer::WaitIdle() {
 uint64_t Preparer::prepared_in_background() const {
   std::lock_guard lock(mutex_);
   return prepared_;
+}
+
+uint64_t Preparer::abandoned() const {
+  std::lock_guard lock(mutex_);
+  return abandoned_;
 }
 
 void Preparer::Run() {
@@ -79,10 +90,13 @@ void Preparer::Run() {
 
     std::shared_ptr<const PreparedPicture> picture;
     std::exception_ptr error;
+    bool abandoned = false;
     if (!cache_.Contains(index)) {
       try {
-        picture = prepare_(index);
+        picture = prepare_(index, cancel_);
         cache_.Insert(index, picture);
+      } catch (const Abandoned&) {
+        abandoned = true;  // closing: nothing to keep, nothing to report
       } catch (...) {
         error = std::current_exception();
       }
@@ -90,6 +104,7 @@ void Preparer::Run() {
 
     lock.lock();
     working_.reset();
+    if (abandoned) ++abandoned_;
     if (picture || error) {
       done_index_ = index;
       done_picture_ = std::move(picture);

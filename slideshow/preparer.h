@@ -6,6 +6,11 @@
 // The worker touches no window and no state of the run other than the
 // cache; it calls only the prepare function it was given. Everything else
 // is called on the GUI thread.
+//
+// Closing does not wait for the item in preparation: the worker's cancel
+// token is cancelled, the prepare function gives up at its next check point
+// (throwing Abandoned), and the abandoned item is neither cached nor
+// reported.
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/cancel.h"
 #include "slideshow/image_cache.h"
 #include "slideshow/prepared_picture.h"
 
@@ -23,17 +29,18 @@ namespace lf {
 
 class Preparer {
  public:
-  // Makes item `index` ready; throws what makes it fail. Runs on the worker
-  // and, for items the worker did not prepare, on the caller's thread, so
-  // two calls may run at once.
-  using PrepareFn = std::function<std::shared_ptr<const PreparedPicture>(int32_t index)>;
+  // Makes item `index` ready; throws what makes it fail, or Abandoned once
+  // `cancel` is cancelled. Runs on the worker and, for items the worker did
+  // not prepare, on the caller's thread, so two calls may run at once.
+  using PrepareFn =
+      std::function<std::shared_ptr<const PreparedPicture>(int32_t index, const CancelToken& cancel)>;
 
   enum class Mode { kBackground, kInline };
 
   // kInline prepares nothing ahead: every Take does the work itself (the
   // design without a worker, for comparisons).
   Preparer(ImageCache& cache, PrepareFn prepare, Mode mode = Mode::kBackground);
-  // Waits for the item in preparation, if any, and ends the worker.
+  // Abandon(), then waits for the worker to end.
   ~Preparer();
   Preparer(const Preparer&) = delete;
   Preparer& operator=(const Preparer&) = delete;
@@ -51,9 +58,14 @@ class Preparer {
   // Waits until the worker has nothing to do.
   void WaitIdle();
 
+  // For closing, without waiting: the item in preparation is abandoned and
+  // the worker ends; later requests are ignored.
+  void Abandon();
+
   ImageCache& cache() { return cache_; }
-  // Items made ready by the worker so far.
+  // Items made ready by the worker so far, and those it abandoned.
   uint64_t prepared_in_background() const;
+  uint64_t abandoned() const;
 
  private:
   void Run();
@@ -73,6 +85,8 @@ class Preparer {
   std::shared_ptr<const PreparedPicture> done_picture_;
   std::exception_ptr done_error_;
   uint64_t prepared_ = 0;
+  uint64_t abandoned_ = 0;
+  CancelToken cancel_;
   std::thread thread_;
 };
 

@@ -30,7 +30,8 @@ Slideshow::Slideshow(SlideshowHost& host, const SlideshowSetup& setup, GuiThread
     setup_.text = own_text_.get();
   }
   preparer_ = std::make_unique<Preparer>(
-      cache_, [this](int32_t index) { return PrepareOne(index); }, setup_.preparation);
+      cache_, [this](int32_t index, const CancelToken& cancel) { return PrepareOne(index, cancel); },
+      setup_.preparation);
   engine_ = std::make_unique<TransitionEngine>(gui, clock, random);
 }
 
@@ -47,7 +48,7 @@ int32_t Slideshow::ItemCount() const { return scheduler_.item_count(); }
 
 // Runs on the preparation worker and on the GUI thread, possibly both at
 // once: each call reads through a file handle of its own.
-std::shared_ptr<const PreparedPicture> Slideshow::PrepareOne(int32_t index) {
+std::shared_ptr<const PreparedPicture> Slideshow::PrepareOne(int32_t index, const CancelToken& cancel) {
   const Payload& payload = *setup_.payload;
   if (index < 0 || static_cast<size_t>(index) >= payload.images.size()) {
     throw std::out_of_range("no such item");
@@ -57,6 +58,7 @@ std::shared_ptr<const PreparedPicture> Slideshow::PrepareOne(int32_t index) {
   settings.frame_height = setup_.frame_height;
   settings.stretch = payload.header.stretch;
   settings.full_size = setup_.full_size_pictures;
+  settings.cancel = &cancel;
   FileSource program(setup_.program);
   return PrepareItem(program, payload, static_cast<size_t>(index), settings);
 }
@@ -82,6 +84,8 @@ void Slideshow::Start() {
 }
 
 void Slideshow::Stop() {
+  // The preparation winds down while the transition ends.
+  if (preparer_) preparer_->Abandon();
   engine_->Shutdown();
   preparer_.reset();
 }

@@ -99,8 +99,9 @@ class Slideshow {
   void Start();
 
   // For closing: ends a running transition without its final frame and
-  // the preparation worker. Nothing is shown afterwards; the completion of
-  // the ended transition may still arrive. Safe inside that completion.
+  // the preparation worker, abandoning the item in preparation. Nothing is
+  // shown afterwards; the completion of the ended transition may still
+  // arrive. Safe inside that completion.
   void Stop();
 
   // One slideshow step, when the timer fires.
@@ -144,7 +145,7 @@ class Slideshow {
  private:
   std::string& effect_text();
   void RefreshBackground();
-  std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index);
+  std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index, const CancelToken& cancel);
   int32_t ItemCount() const;
   // Asks for the next item to be made ready, unless it is a clip.
   void RequestPreparation(int32_t index);

@@ -5,6 +5,14 @@
 namespace lf::win32 {
 namespace {
 
+// The program's icon at the size the system asks for with the two metrics;
+// null in a program without one.
+HICON LoadProgramIcon(int width_metric, int height_metric) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIconId), IMAGE_ICON,
+                                       GetSystemMetrics(width_metric), GetSystemMetrics(height_metric),
+                                       LR_DEFAULTCOLOR));
+}
+
 void RegisterWindowClass(WNDPROC procedure) {
   static const bool registered = [procedure] {
     WNDCLASSEXA wc{};
@@ -13,7 +21,9 @@ void RegisterWindowClass(WNDPROC procedure) {
     wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIcon(GetModuleHandleA(nullptr), MAKEINTRESOURCE(1));
+    // Title bars, Alt+Tab and the taskbar take these.
+    wc.hIcon = LoadProgramIcon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
     wc.lpszClassName = kWindowClassName;
     return RegisterClassExA(&wc) != 0;
   }();

@@ -51,6 +51,9 @@ class Window {
 
 // The window class's name, for tests and for finding our windows.
 inline constexpr char kWindowClassName[] = "LumaframerWindow";
+// The resource number of the program's icon group (saver/lumaframer.rc):
+// the lowest, which Explorer shows for the program file.
+inline constexpr int kProgramIconId = 1;
 
 // The window's DPI (96 when the system cannot tell).
 UINT WindowDpi(HWND hwnd);

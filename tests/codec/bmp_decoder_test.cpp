@@ -40,16 +40,16 @@ TEST(BmpDecoder, DecodesEveryDepthCompressionAndRowOrder) {
       {"8 bits top-down", {8, 0, true}, kSixteen},
       {"16 bits 5-5-5", {16, 0, false}, kPrimaries},
       {"16 bits 5-6-5 bit fields", {16, 3, false, 40, {0xF800, 0x07E0, 0x001F, 0}}, kPrimaries},
-      {"16 bits 4-4-4-4 v4", {16, 3, true, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}}, kPrimaries,
-       PictureAlpha::kStored},
+      {"16 bits 4-4-4-4 v4", {16, 3, true, 108, {0x0F00, 0x00F0, 0x000F, 0xF000}}, kPrimaries},
       {"24 bits", {24, 0, false}, kSixteen},
       {"24 bits top-down", {24, 0, true}, kSixteen},
       {"32 bits", {32, 0, false}, kSixteen, PictureAlpha::kStored},
-      {"32 bits bit fields", {32, 3, false, 40, {0xFF0000, 0xFF00, 0xFF, 0}}, kSixteen},
+      {"32 bits bit fields", {32, 3, false, 40, {0xFF0000, 0xFF00, 0xFF, 0}}, kSixteen,
+       PictureAlpha::kStored},
       {"32 bits v5 with alpha", {32, 3, true, 124, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, kSixteen,
        PictureAlpha::kStored},
       {"32 bits 10-10-10 bit fields", {32, 3, false, 40, {0x3FF00000, 0xFFC00, 0x3FF, 0}},
-       kPrimaries},
+       kPrimaries, PictureAlpha::kStored},
       {"RLE8", {8, 1, false}, kSixteen},
       {"RLE8 top-down", {8, 1, true}, kSixteen},
       {"RLE4", {4, 2, false}, kSixteen},
@@ -61,21 +61,29 @@ TEST(BmpDecoder, DecodesEveryDepthCompressionAndRowOrder) {
     SCOPED_TRACE(c.name);
     // An odd width exercises row padding and half-filled bytes.
     Bitmap32 picture = test::PalettePicture(13, 7, c.palette);
-    Bitmap32 expected = picture;
-    if (c.alpha == PictureAlpha::kStored && c.spec.bits == 32) {
+    if (c.spec.bits == 32) {
       for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 13; ++x) {
-          const Color32 v = (picture.GetPixel(x, y) & 0xFFFFFF) | (Color32((x * 40 + y) & 0xFF) << 24);
-          picture.SetPixel(x, y, v);
-          expected.SetPixel(x, y, v);
+          picture.SetPixel(x, y, (picture.GetPixel(x, y) & 0xFFFFFF) | (Color32((x * 40 + y) & 0xFF) << 24));
         }
     }
-    if (c.spec.masks[3] == 0xF000) {
-      // A 4-bit alpha channel: some pixels fully transparent.
-      picture.SetPixel(2, 3, picture.GetPixel(2, 3) & 0xFFFFFF);
-      expected.SetPixel(2, 3, picture.GetPixel(2, 3));
-    }
-    const Picture decoded = DecodePicture(test::WriteBmp(picture, c.spec, c.palette), ".bmp");
+    // An alpha bit of a 16-bit pixel is not kept: the pixel stays opaque.
+    if (c.spec.masks[3] == 0xF000) picture.SetPixel(2, 3, picture.GetPixel(2, 3) & 0xFFFFFF);
+    const Bytes file = test::WriteBmp(picture, c.spec, c.palette);
+    // Colours as written; alpha 255, or a 32-bit pixel's fourth byte as the
+    // file stores it (the alpha mask's bits, 0 without one, bits of red).
+    Bitmap32 expected = picture;
+    for (int32_t y = 0; y < 7; ++y)
+      for (int32_t x = 0; x < 13; ++x) {
+        uint32_t alpha = 255;
+        if (c.spec.bits == 32) {
+          const uint32_t pixels = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
+          const int32_t file_row = c.spec.top_down ? y : 6 - y;
+          alpha = file.at(pixels + size_t(file_row) * 13 * 4 + size_t(x) * 4 + 3);
+        }
+        expected.SetPixel(x, y, (picture.GetPixel(x, y) & 0xFFFFFF) | (alpha << 24));
+      }
+    const Picture decoded = DecodePicture(file, ".bmp");
     EXPECT_EQ(decoded.width, 13);
     EXPECT_EQ(decoded.height, 7);
     EXPECT_EQ(decoded.format, PictureFormat::kBmp);

@@ -103,11 +103,15 @@ def visible_window(title, min_size=2):
 
 def screenshot():
     """(width, height, rgb bytes) of the whole screen."""
-    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
-                          timeout=30).stdout
+    return parse_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                                    timeout=30).stdout)
+
+
+def parse_ppm(data):
+    """(width, height, rgb bytes) of a binary PPM picture."""
     magic, width, height, maxval = data.split(maxsplit=4)[:4]  # P6 width height 255, then the pixels
     width, height = int(width), int(height)
-    assert magic == b"P6" and maxval == b"255", "unexpected screenshot format"
+    assert magic == b"P6" and maxval == b"255", "unexpected picture format"
     return width, height, data[-width * height * 3:]
 
 
@@ -222,6 +226,61 @@ def viewable_window_count(title):
         return count
     finally:
         x11.XCloseDisplay(display)
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, as far as reading its pixels needs.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+_Z_PIXMAP = 2
+_LSB_FIRST = 0
+
+
+class ScreenReader:
+    """Reads areas of the screen through one X connection, quickly enough to
+    follow an animation frame by frame (a screenshot program takes longer
+    than a frame lasts)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def area(self, x, y, width, height):
+        """The RGB bytes of the area, row after row."""
+        image_ptr = self.x11.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, _Z_PIXMAP)
+        assert image_ptr, "the area is not on the screen"
+        image = image_ptr.contents
+        try:
+            assert image.bits_per_pixel == 32 and image.byte_order == _LSB_FIRST, "unexpected screen format"
+            rows = ctypes.string_at(image.data, image.bytes_per_line * height)
+        finally:
+            self.x11.XFree(image.data)
+            self.x11.XFree(image_ptr)
+        rgb = bytearray(width * height * 3)
+        for row in range(height):
+            bgrx = rows[row * image.bytes_per_line:row * image.bytes_per_line + width * 4]
+            out = row * width * 3
+            rgb[out:out + width * 3:3] = bgrx[2::4]
+            rgb[out + 1:out + width * 3:3] = bgrx[1::4]
+            rgb[out + 2:out + width * 3:3] = bgrx[0::4]
+        return bytes(rgb)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 def registry_values(key):

@@ -11,13 +11,24 @@
 //   lf_e2e_probe capture <x> <y>                   a pixel of the desktop as a
 //                                                  capture of it sees it
 //   lf_e2e_probe monitors                          the monitors' rectangles
+//   lf_e2e_probe children <title>                  a top-level window's child
+//                                                  windows, on the screen
+//   lf_e2e_probe item <handle> <index>             an item of another
+//                                                  program's list or tabs
+//   lf_e2e_probe picture <1|2> <w> <h> <file>      a built-in preview picture
+//                                                  as a PPM file
+//   lf_e2e_probe icon <program>                    a program file's icon group
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "config/preview_pictures.h"
 
 namespace {
 
@@ -240,6 +251,167 @@ int Capture(int x, int y) {
   return 0;
 }
 
+std::string ClassOf(HWND w) {
+  char name[128] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+BOOL CALLBACK PrintChild(HWND w, LPARAM) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  RECT r{};
+  GetWindowRect(w, &r);
+  std::printf("child=%lld|%s|%s|%d|%ld,%ld,%ld,%ld\n", static_cast<long long>(reinterpret_cast<intptr_t>(w)),
+              ClassOf(w).c_str(), text, IsWindowVisible(w) ? 1 : 0, r.left, r.top, r.right, r.bottom);
+  return TRUE;
+}
+
+// Every child window of a top-level window: handle, class, text, whether it
+// is visible, and its rectangle on the screen.
+int Children(const std::string& title) {
+  const HWND w = FindWindowA(nullptr, title.c_str());
+  std::printf("found=%d\n", w != nullptr ? 1 : 0);
+  if (w == nullptr) return 1;
+  EnumChildWindows(w, PrintChild, 0);
+  return 0;
+}
+
+// Item `index` of a list box or a tab control of another program: its
+// rectangle on the screen (and a tab's text), asked for through memory in
+// that program, since these messages carry pointers.
+int Item(HWND control, int index) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(control, &pid);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) {
+    std::printf("error=cannot open the process\n");
+    return 1;
+  }
+  struct Remote {
+    RECT rect;
+    TCITEMA tab;
+    char text[128];
+  };
+  auto* remote = static_cast<Remote*>(VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+  Remote local{};
+  const std::string kind = ClassOf(control);
+  bool ok = false;
+  if (kind == "ListBox") {
+    std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, LB_GETCOUNT, 0, 0)));
+    ok = SendMessageA(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect)) !=
+         LB_ERR;
+  } else if (kind == WC_TABCONTROLA) {
+    std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, TCM_GETITEMCOUNT, 0, 0)));
+    local.tab.mask = TCIF_TEXT;
+    local.tab.pszText = remote->text;
+    local.tab.cchTextMax = sizeof local.text;
+    WriteProcessMemory(process, &remote->tab, &local.tab, sizeof local.tab, nullptr);
+    ok = SendMessageA(control, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect)) &&
+         SendMessageA(control, TCM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->tab));
+  }
+  if (ok) ok = ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  std::printf("found=%d\n", ok ? 1 : 0);
+  if (!ok) return 1;
+  MapWindowPoints(control, HWND_DESKTOP, reinterpret_cast<POINT*>(&local.rect), 2);
+  const RECT& r = local.rect;
+  std::printf("rect=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+  local.text[sizeof local.text - 1] = 0;
+  if (kind == WC_TABCONTROLA) std::printf("text=%s\n", local.text);
+  return 0;
+}
+
+// A built-in picture of the effect preview, for comparing with what the
+// dialog shows.
+int Picture(int which, int width, int height, const std::string& file) {
+  const lf::Bitmap32 picture =
+      lf::DrawPreviewPicture(which == 1 ? lf::PreviewPicture::kFirst : lf::PreviewPicture::kSecond, width, height);
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr || picture.empty()) return 1;
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const lf::Color32 c = picture.GetPixel(x, y);
+      std::fputc(static_cast<int>(lf::RedOf(c)), f);
+      std::fputc(static_cast<int>(lf::GreenOf(c)), f);
+      std::fputc(static_cast<int>(lf::BlueOf(c)), f);
+    }
+  }
+  std::fclose(f);
+  std::printf("written=1\n");
+  return 0;
+}
+
+BOOL CALLBACK CollectIconGroup(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+  if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<WORD>*>(ids)->push_back(LOWORD(name));
+  return TRUE;
+}
+
+// A resource of `module` as bytes.
+std::string ResourceBytes(HMODULE module, WORD id, LPCSTR type) {
+  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+  const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  return data ? std::string(static_cast<const char*>(data), SizeofResource(module, found)) : std::string();
+}
+
+// "none", or an icon's width and height.
+std::string IconSize(HICON icon) {
+  if (icon == nullptr) return "none";
+  ICONINFO info{};
+  BITMAP bitmap{};
+  if (GetIconInfo(icon, &info)) {
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    // A mask alone holds the picture's mask and its colours, one above the other.
+    if (!info.hbmColor) bitmap.bmHeight /= 2;
+  }
+  return std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
+}
+
+void AppendNumber(std::string& list, int n) {
+  if (!list.empty()) list += ',';
+  list += std::to_string(n);
+}
+
+// The lowest-numbered icon group of a program file (the one Explorer shows):
+// its number, the sizes of its pictures, which of them are PNG-compressed,
+// and the width of the picture the system picks for a few sizes.
+int Icon(const std::string& program) {
+  const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    std::printf("loaded=0\n");
+    return 1;
+  }
+  std::vector<WORD> groups;
+  EnumResourceNamesA(module, RT_GROUP_ICON, CollectIconGroup, reinterpret_cast<LONG_PTR>(&groups));
+  std::printf("groups=%zu\n", groups.size());
+  if (groups.empty()) return 1;
+  const WORD lowest = *std::min_element(groups.begin(), groups.end());
+  std::printf("lowest=%u\n", lowest);
+  // The group: a 6-byte header, then 14 bytes for each picture.
+  const std::string group = ResourceBytes(module, lowest, RT_GROUP_ICON);
+  std::string sizes, png;
+  for (size_t at = 6; at + 14 <= group.size(); at += 14) {
+    const int side = static_cast<unsigned char>(group[at]) == 0 ? 256 : static_cast<unsigned char>(group[at]);
+    WORD id = 0;
+    std::copy_n(group.data() + at + 12, 2, reinterpret_cast<char*>(&id));
+    AppendNumber(sizes, side);
+    if (ResourceBytes(module, id, RT_ICON).rfind("\x89PNG", 0) == 0) AppendNumber(png, side);
+  }
+  std::printf("sizes=%s\npng=%s\n", sizes.c_str(), png.c_str());
+  for (const int side : {16, 24, 32, 48, 256}) {
+    const auto icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(lowest), IMAGE_ICON, side, side, 0));
+    std::printf("loaded%d=%s\n", side, IconSize(icon).c_str());
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+  FreeLibrary(module);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,8 +426,17 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 1 && args[0] == "monitors") return Monitors();
   if (args.size() == 3 && args[0] == "capture") return Capture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+  if (args.size() == 2 && args[0] == "children") return Children(args[1]);
+  if (args.size() == 3 && args[0] == "item") {
+    return Item(reinterpret_cast<HWND>(static_cast<intptr_t>(std::atoll(args[1].c_str()))), std::atoi(args[2].c_str()));
+  }
+  if (args.size() == 5 && args[0] == "picture") {
+    return Picture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
+  }
+  if (args.size() == 2 && args[0] == "icon") return Icon(args[1]);
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
-               " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors\n");
+               " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | children <title>"
+               " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program>\n");
   return 2;
 }

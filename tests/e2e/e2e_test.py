@@ -49,6 +49,10 @@ class GTestStyleResult(unittest.TextTestResult):
         self.failed_tests.add(test.id())
         self.stream.write(self._exc_info_to_string(err, test) + "[  FAILED  ] %s\n" % test.id())
 
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        self.stream.write("[  SKIPPED ] %s: %s\n" % (test.id(), reason))
+
     def addSubTest(self, test, subtest, err):
         super().addSubTest(test, subtest, err)
         if err is not None:
@@ -93,8 +97,11 @@ def main():
     runner = unittest.TextTestRunner(stream=sys.stdout, resultclass=GTestStyleResult, verbosity=0)
     result = runner.run(suite)
     failed = len(result.failed_tests)
-    passed = result.testsRun - failed
+    skipped = len(result.skipped)
+    passed = result.testsRun - failed - skipped
     print("[  PASSED  ] %d tests." % passed)
+    if skipped:
+        print("[  SKIPPED ] %d tests, listed above." % skipped)
     if failed:
         print("[  FAILED  ] %d tests, listed above." % failed)
     shutil.rmtree(ARGS.work, ignore_errors=True)

@@ -7,6 +7,7 @@
 
 #include "gfx/blend.h"
 #include "gfx/resample.h"
+#include "support/cancel_tokens.h"
 
 namespace lf {
 namespace {
@@ -216,6 +217,25 @@ TEST(ResampleLinear, LargeReductionsMatchTheirReference) {
     ResampleLinear(fast, c.to, c.src, c.from);
     ResampleLinearReference(slow, c.to, c.src, c.from);
     EXPECT_LE(MaxDiff(fast, slow), 3) << c.to.right << "x" << c.to.bottom;
+  }
+}
+
+TEST(ResampleLinear, ACancelTokenChangesNothingAndStopsTheWorkBetweenBands) {
+  // An enlargement (pixman alone) and a large reduction (averaged in strips).
+  struct Case {
+    Bitmap32 src;
+    Rect to;
+  };
+  const Case cases[] = {{Gradient(40, 30), {0, 0, 97, 200}}, {Noise(256, 1000, 3), {-4, 0, 60, 100}}};
+  for (const Case& c : cases) {
+    Bitmap32 whole(60, 200), banded(60, 200);
+    ResampleLinear(whole, c.to, c.src, c.src.bounds());
+    test::CountingToken clear;
+    ResampleLinear(banded, c.to, c.src, c.src.bounds(), &clear);
+    EXPECT_EQ(banded, whole);
+    EXPECT_GE(clear.looks(), 3u);
+    test::CountingToken stop(2);
+    EXPECT_THROW(ResampleLinear(banded, c.to, c.src, c.src.bounds(), &stop), Abandoned);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "payload/payload_fixture.h"
 #include "platform/trace.h"
+#include "support/cancel_tokens.h"
 #include "support/test_files.h"
 
 namespace lf {
@@ -174,6 +175,21 @@ TEST_F(ExtractItemTest, SendsOneTraceLinePerExtraction) {
   EXPECT_EQ(lines[0], "Loading from file, Position=3, Size=4");
   EXPECT_EQ(lines[1], "Loading from compressed stream, Position=" + std::to_string(position_) +
                           ", Size=" + std::to_string(stored()) + ", UncompressedSize=" + std::to_string(size()));
+}
+
+TEST_F(ExtractItemTest, InflationIsAbandonedBetweenPieces) {
+  MemorySource in(source_bytes_);
+  std::vector<uint8_t> out;
+  const InflateSink keep = [&](std::span<const uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); };
+  test::CountingToken clear;
+  InflateStream(in, position_, stored(), size(), keep, &clear);
+  EXPECT_EQ(out, content_);
+  EXPECT_GE(clear.looks(), content_.size() / kInflatePiece);
+
+  out.clear();
+  test::CountingToken stop(2);
+  EXPECT_THROW(InflateStream(in, position_, stored(), size(), keep, &stop), Abandoned);
+  EXPECT_EQ(out.size(), kInflatePiece);
 }
 
 TEST(ItemExtension, OnlyADotAndOneToFourLettersOrDigitsMakeAName) {

@@ -40,19 +40,33 @@ Color32 SeenThrough(const Bitmap32& mask) {
 
 TEST(MaskFromPicture, BmpMasksKeepTheirFourthByteOnlyAt32Bits) {
   // White in colour; the fourth byte is 0, which only a 32-bit file stores.
+  // Bit-field masks do not change that: an alpha bit of a 16-bit pixel is
+  // not its fourth byte, and a 32-bit pixel keeps its fourth byte without
+  // an alpha mask.
   const Bitmap32 white_clear = Filled(6, 4, Argb(0, 255, 255, 255));
   struct Case {
-    uint16_t bits;
+    const char* name;
+    test::BmpSpec spec;
     uint32_t alpha;
     Color32 seen;
-  } cases[] = {{24, 255, kPicture}, {32, 0, kBackground}};
+  } cases[] = {
+      {"24 bits", test::BmpSpec(24), 255, kPicture},
+      {"32 bits", test::BmpSpec(32), 0, kBackground},
+      {"16 bits with an alpha bit", test::BmpSpec(16, 3, false, 108, {0x7C00, 0x03E0, 0x001F, 0x8000}), 255,
+       kPicture},
+      {"32 bits, bit fields without alpha", test::BmpSpec(32, 3, false, 40, {0xFF0000, 0xFF00, 0xFF, 0}), 0,
+       kBackground},
+      {"32 bits, bit fields with alpha", test::BmpSpec(32, 3, false, 108, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+       0, kBackground},
+  };
   for (const Case& c : cases) {
-    const test::Bytes bmp = test::WriteBmp(white_clear, test::BmpSpec(c.bits));
+    SCOPED_TRACE(c.name);
+    const test::Bytes bmp = test::WriteBmp(white_clear, c.spec);
     const Bitmap32 mask = MaskFromPicture(DecodePicture(bmp, ".bmp"), 0);
     ASSERT_EQ(mask.width(), 6);
-    EXPECT_EQ(AlphaOf(mask.GetPixel(3, 2)), c.alpha) << c.bits;
+    EXPECT_EQ(AlphaOf(mask.GetPixel(3, 2)), c.alpha);
     EXPECT_EQ(BlueOf(mask.GetPixel(3, 2)), 255u);
-    EXPECT_EQ(SeenThrough(mask), c.seen) << c.bits;
+    EXPECT_EQ(SeenThrough(mask), c.seen);
   }
 }
 
