@@ -221,6 +221,8 @@ class Clips(MediaTest):
         s, window = self.clip_saver("MPEG Clip", mpg, "center")
         # Two seconds of clip: blue follows its end long before the display
         # time; a clip that cannot be played leaves the background for it.
+        # Only the clip's course is checked: Wine 8 decodes MPEG through
+        # GStreamer here, but its picture does not reach the screen.
         played = wait_for(lambda: near(pixel(screenshot(), 640, 512), BLUE), 8, interval=0.2)
         self.press(window, "a")
         self.assertTrue(s.wait_end())
