@@ -5,7 +5,8 @@
 #                    prompts), starts an X server (Xvfb) on a free display and exports
 #                    WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and a
 #                    private HOME whose ALSA device is a null sink, so that
-#                    programs that play sound find a device
+#                    programs that play sound find a device; top-level
+#                    windows are not handed to a window manager (none runs)
 #   lf_wine_stop     ends every Wine process of that prefix and the X server,
 #                    removes the prefix and restores HOME
 #
@@ -147,6 +148,10 @@ lf_wine_start() {
     lf_wine_stop
     return 1
   fi
+  # Without a window manager (these displays have none) Wine waits 2 s for an
+  # answer to every hide of a managed top-level window; unmanaged, a hide
+  # takes milliseconds, as on a desktop system.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
     # Wine 8 fails listing a second dummy screen's video modes and then
     # reports one monitor; without the mode extension it reports both.

@@ -435,8 +435,9 @@ class PlayerTest(unittest.TestCase):
 
 def prepare_environment():
     """A scratch folder for the run, and the Wine prefix set up as the tests
-    expect it: addresses recorded instead of opened, no pointer grab, no
-    window-manager waits. ARGS must hold the command-line options."""
+    expect it: addresses recorded instead of opened, no pointer grab (the
+    environment itself has no window-manager waits: scripts/wine-env.sh).
+    ARGS must hold the command-line options."""
     ARGS.work = tempfile.mkdtemp(prefix="lf-e2e-")
     ARGS.opened = os.path.join(ARGS.work, "opened.txt")
     recorder = os.path.join(ARGS.work, "record-address.sh")
@@ -451,9 +452,5 @@ def prepare_environment():
     # or distorted; a desktop system has no such grab.
     run(["wine", "reg", "add", x11_driver, "/v", "GrabFullscreen", "/t", "REG_SZ", "/d", "N", "/f"])
     run(["wine", "reg", "add", x11_driver, "/v", "GrabPointer", "/t", "REG_SZ", "/d", "N", "/f"])
-    # Without a window manager (the test displays have none) Wine waits 2 s
-    # for an answer to every hide of a managed top-level window; unmanaged,
-    # a hide takes milliseconds, as on a desktop system.
-    run(["wine", "reg", "add", x11_driver, "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f"])
     temp = run(["wine", "cmd", "/c", "echo", "%TEMP%"]).stdout.strip()
     ARGS.wine_temp = run(["winepath", "-u", temp]).stdout.strip()
