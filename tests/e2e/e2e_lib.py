@@ -418,8 +418,15 @@ class PlayerTest(unittest.TestCase):
 
     def start_full_screen(self, title, **pack_options):
         """Starts /s with the pointer at (200, 200); returns the run and its X window."""
-        run(["xdotool", "mousemove", "200", "200"])
-        self.assertEqual(probe("cursor", "200", "200").get("cursor"), "200,200")
+        # Now and then, early in a fresh prefix, Wine puts the pointer back to
+        # the screen's centre behind our back: move it again until it stays.
+        for _ in range(5):
+            run(["xdotool", "mousemove", "200", "200"])
+            cursor = probe("cursor", "200", "200").get("cursor")
+            if cursor == "200,200":
+                break
+            time.sleep(0.5)
+        self.assertEqual(cursor, "200,200")
         s = self.start(pack(title, **pack_options), "/s")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
         self.assertIsNotNone(window, "no full-screen window")
