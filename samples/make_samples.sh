@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the sample content of the demo and the tests: a few pictures in
-# JPEG, PNG and BMP with distinct colours and shapes, a mask, a background,
-# a preview picture and a short synthesised sound. Uses ImageMagick's
+# JPEG, PNG and BMP with distinct colours and shapes, a short clip (an AVI
+# of our own, make_clip.py), a mask, a background, a preview picture and a
+# short synthesised sound. Uses ImageMagick's
 # convert and python3; the results are committed, so this only needs to run
 # again when the samples change.
 set -euo pipefail
@@ -43,4 +44,5 @@ with wave.open("chime.wav", "wb") as w:
     w.setframerate(rate)
     w.writeframes(bytes(frames))
 PY
+python3 make_clip.py pictures/05-bounce.avi
 du -ch pictures/* mask-oval.png background.png preview.bmp chime.wav | tail -1

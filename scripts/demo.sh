@@ -65,6 +65,12 @@ trap lf_wine_stop EXIT
 echo
 echo "demo: no display here; playing \"$title\" on a virtual display"
 lf_wine_start
+# No sound card either: the sound device writes what it plays into files
+# (one per track played, sound.raw, sound.raw.0001...), so the demo can tell
+# that the music played.
+rm -f "$demo"/sound.raw*
+printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw"; truncate false }\n' \
+  "$demo/sound.raw" >"$HOME/.asoundrc"
 xdotool mousemove 10 10
 wine "$saver" /s >/dev/null 2>&1 &
 run=$!
@@ -90,3 +96,5 @@ xdotool mousemove 400 400
 for _ in $(seq 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
 kill "$run" 2>/dev/null || true
 echo "demo: the screen saver ran full screen on a virtual display; screenshot: $screenshot"
+sound=$(cat "$demo"/sound.raw* 2>/dev/null | wc -c)
+echo "demo: the music played $sound bytes of sound into $demo/sound.raw*"

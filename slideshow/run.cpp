@@ -7,6 +7,7 @@
 #include "payload/byte_source.h"
 #include "slideshow/caption_text.h"
 #include "slideshow/compose_item.h"
+#include "slideshow/placement.h"
 #include "trans/catalogue.h"
 #include "trans/speed_table.h"
 
@@ -71,9 +72,7 @@ void Slideshow::Start() {
   // From the desktop, the first tick shows the item the desktop frame was
   // made for.
   if (!desktop_start) scheduler_.ChooseNextCounter(effect_text());
-  if (preparer_ && scheduler_.current_image() >= 0 && ItemCount() > 0) {
-    preparer_->Request(scheduler_.current_image());
-  }
+  RequestPreparation(scheduler_.current_image());
 
   if (ItemCount() == 0 || video_playing_) {
     host_.EnableTimer(false);
@@ -100,9 +99,22 @@ void Slideshow::TimerTimer() {
   host_.EnableTimer(false);
   LoadImage(scheduler_.current_image(), false);
   scheduler_.ChooseNextCounter(effect_text());
-  if (preparer_ && ItemCount() > 0) preparer_->Request(scheduler_.current_image());
+  RequestPreparation(scheduler_.current_image());
   host_.SetTimerInterval(DisplayInterval(setup_.payload->header.seconds, setup_.payload->images, shown_index_));
   if (TimerStaysOn(ItemCount(), video_playing_, engine_->transition_running())) host_.EnableTimer(true);
+}
+
+void Slideshow::RequestPreparation(int32_t index) {
+  if (!preparer_ || index < 0 || index >= ItemCount()) return;
+  // Clips are never cached: the player reads them from their file.
+  if (IsVideoExtension(setup_.payload->images[static_cast<size_t>(index)].ext)) return;
+  preparer_->Request(index);
+}
+
+void Slideshow::ClipEnded() {
+  host_.SetTimerInterval(1);
+  host_.EnableTimer(true);
+  video_playing_ = false;
 }
 
 void Slideshow::RestartTimer() {
@@ -115,6 +127,26 @@ void Slideshow::RefreshBackground() {
   PayloadHeader& header = setup_.payload->header;
   ChooseRandomBackground(header, random_);
   *setup_.background = BuildBackground(setup_.frame_width, setup_.frame_height, header, setup_.background_picture);
+}
+
+// The video branch of LoadImage: inside its guard, `frame` holding the
+// desktop capture or nothing.
+void Slideshow::LoadClip(int32_t index, const MediaItem& item, Bitmap32 frame) {
+  if (setup_.clips == nullptr) throw DecodeError("no player for video clips");
+  setup_.clips->LoadClip(index);
+  if (frame.empty()) frame = *setup_.background;
+  const Rect whole = frame.bounds();
+  const PresentInfo info{PresentSource::kNew, PresentKind::kImmediate, whole, whole, 0};
+  setup_.main_display->Present(frame, info);
+  if (setup_.second_display != nullptr) setup_.second_display->Present(frame, info);
+  PayloadHeader& header = setup_.payload->header;
+  setup_.clips->PlayClip(index, EffectiveSizeMode(item.item_size_mode, header.stretch));
+  host_.EnableTimer(false);
+  video_playing_ = true;
+  caption_index_ = -1;
+  shown_index_ = index;
+  header.desktop_start = false;
+  skip_transition_ = false;
 }
 
 void Slideshow::LoadImage(int32_t index, bool from_desktop) {
@@ -133,9 +165,10 @@ void Slideshow::LoadImage(int32_t index, bool from_desktop) {
     }
     if (index < 0 || static_cast<size_t>(index) >= payload.images.size()) throw std::out_of_range("no such item");
     const MediaItem& item = payload.images[static_cast<size_t>(index)];
-    // Video clips are played by the media player, which is not part of
-    // this program yet: they fail like a picture that cannot be decoded.
-    if (IsVideoExtension(item.ext)) throw DecodeError("video clips are not played");
+    if (IsVideoExtension(item.ext)) {
+      LoadClip(index, item, std::move(frame));
+      return;
+    }
 
     if (!from_desktop) {
       const std::shared_ptr<const PreparedPicture> prepared = preparer_->Take(index);

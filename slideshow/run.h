@@ -24,6 +24,7 @@
 #include "platform/present_target.h"
 #include "platform/random.h"
 #include "slideshow/caption.h"
+#include "slideshow/clip_player.h"
 #include "slideshow/image_cache.h"
 #include "slideshow/prepare_item.h"
 #include "slideshow/preparer.h"
@@ -70,6 +71,9 @@ struct SlideshowSetup {
   // Where pictures go: the main window, and the second monitor's window.
   PresentTarget* main_display = nullptr;
   PresentTarget* second_display = nullptr;  // null without a second monitor
+  // Who plays the video clips among the items; without one, a clip fails
+  // like a picture that cannot be decoded.
+  ClipPlayer* clips = nullptr;
 
   int64_t cache_budget = kDefaultImageCacheBudget;
   // Background preparation of the next item, or everything on the timer tick.
@@ -109,8 +113,14 @@ class Slideshow {
 
   // Composes item `index` and puts it on screen, at once (SkipTransition)
   // or through a transition. A picture that fails is dropped silently: the
-  // screen keeps the previous picture.
+  // screen keeps the previous picture. A clip shows the background (or the
+  // desktop) on every display and goes to the clip player; the timer stays
+  // off while it plays. One that cannot be played leaves the background.
   void LoadImage(int32_t index, bool from_desktop);
+
+  // The clip player's report that the clip has ended: the next step at
+  // once, whatever the display time.
+  void ClipEnded();
 
   TransitionEngine& engine() { return *engine_; }
   Scheduler& scheduler() { return scheduler_; }
@@ -137,6 +147,9 @@ class Slideshow {
   void RefreshBackground();
   std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index, const CancelToken& cancel);
   int32_t ItemCount() const;
+  // Asks for the next item to be made ready, unless it is a clip.
+  void RequestPreparation(int32_t index);
+  void LoadClip(int32_t index, const MediaItem& item, Bitmap32 frame);
 
   SlideshowHost& host_;
   SlideshowSetup setup_;

@@ -4,6 +4,8 @@
 // run of minutes takes as long as its drawing and plays the same every time.
 //
 // What the screen shows is sampled at chosen moments of the virtual time.
+// A clip item shows as the player frames it: the background with the clip's
+// panel black, for the clip's own time where its header gives one.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +33,7 @@ struct OffscreenReport {
   uint64_t steps = 0;        // slideshow timer ticks
   uint64_t transitions = 0;  // animated transitions started
   uint64_t failed_loads = 0;
+  uint64_t clips = 0;  // clips played (framed: the background, the panel black)
   int64_t peak_cache_bytes = 0;
 };
 

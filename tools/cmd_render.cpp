@@ -272,6 +272,7 @@ int RenderSaver(const RenderOptions& o) {
 
   std::cout << o.saver->string() << ", " << options.width << " x " << options.height << ", " << o.seconds
             << " s: " << report.steps << " steps, " << report.transitions << " transitions";
+  if (report.clips > 0) std::cout << ", " << report.clips << (report.clips == 1 ? " clip" : " clips") << " framed";
   if (report.failed_loads > 0) std::cout << ", " << report.failed_loads << " items not shown";
   std::cout << "\n";
   if (o.out_dir) std::cout << "wrote " << written << " pictures to " << o.out_dir->string() << "\n";

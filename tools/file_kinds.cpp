@@ -13,24 +13,39 @@ struct Format {
   std::string_view ext;  // lower case, dot included
   Sig sig;
   bool picture, video, music;
+  std::string_view kind;  // what the file holds, for people
 };
 
 constexpr Format kFormats[] = {
-    {".bmp", Sig::kBmp, true, false, false},   {".dib", Sig::kBmp, true, false, false},
-    {".rle", Sig::kBmp, true, false, false},   {".ico", Sig::kIco, true, false, false},
-    {".wmf", Sig::kWmf, true, false, false},   {".emf", Sig::kEmf, true, false, false},
-    {".jpg", Sig::kJpeg, true, false, false},  {".jpeg", Sig::kJpeg, true, false, false},
-    {".jpe", Sig::kJpeg, true, false, false},  {".jfif", Sig::kJpeg, true, false, false},
-    {".tif", Sig::kTiff, true, false, false},  {".tiff", Sig::kTiff, true, false, false},
-    {".fax", Sig::kNone, true, false, false},  {".png", Sig::kPng, true, false, false},
-    {".gif", Sig::kGif, true, false, false},   {".avi", Sig::kAvi, false, true, false},
-    {".mpeg", Sig::kMpeg, false, true, false}, {".mpg", Sig::kMpeg, false, true, false},
-    {".wav", Sig::kWav, false, false, true},   {".mid", Sig::kMidi, false, false, true},
-    {".midi", Sig::kMidi, false, false, true}, {".rmi", Sig::kRmi, false, false, true},
-    {".mp3", Sig::kMp3, false, false, true},   {".wma", Sig::kWma, false, false, true},
-    {".aif", Sig::kAiff, false, false, true},  {".aiff", Sig::kAiff, false, false, true},
-    {".aifc", Sig::kAiff, false, false, true}, {".au", Sig::kAu, false, false, true},
-    {".snd", Sig::kAu, false, false, true},
+    {".bmp", Sig::kBmp, true, false, false, "Windows bitmap"},
+    {".dib", Sig::kBmp, true, false, false, "Windows bitmap"},
+    {".rle", Sig::kBmp, true, false, false, "Windows bitmap"},
+    {".ico", Sig::kIco, true, false, false, "icon"},
+    {".wmf", Sig::kWmf, true, false, false, "Windows metafile"},
+    {".emf", Sig::kEmf, true, false, false, "enhanced metafile"},
+    {".jpg", Sig::kJpeg, true, false, false, "JPEG picture"},
+    {".jpeg", Sig::kJpeg, true, false, false, "JPEG picture"},
+    {".jpe", Sig::kJpeg, true, false, false, "JPEG picture"},
+    {".jfif", Sig::kJpeg, true, false, false, "JPEG picture"},
+    {".tif", Sig::kTiff, true, false, false, "TIFF picture"},
+    {".tiff", Sig::kTiff, true, false, false, "TIFF picture"},
+    {".fax", Sig::kNone, true, false, false, "fax picture"},
+    {".png", Sig::kPng, true, false, false, "PNG picture"},
+    {".gif", Sig::kGif, true, false, false, "GIF picture"},
+    {".avi", Sig::kAvi, false, true, false, "AVI video clip"},
+    {".mpeg", Sig::kMpeg, false, true, false, "MPEG video clip"},
+    {".mpg", Sig::kMpeg, false, true, false, "MPEG video clip"},
+    {".wav", Sig::kWav, false, false, true, "WAV sound"},
+    {".mid", Sig::kMidi, false, false, true, "MIDI sequence"},
+    {".midi", Sig::kMidi, false, false, true, "MIDI sequence"},
+    {".rmi", Sig::kRmi, false, false, true, "RIFF MIDI sequence"},
+    {".mp3", Sig::kMp3, false, false, true, "MP3 audio"},
+    {".wma", Sig::kWma, false, false, true, "Windows Media audio"},
+    {".aif", Sig::kAiff, false, false, true, "AIFF sound"},
+    {".aiff", Sig::kAiff, false, false, true, "AIFF sound"},
+    {".aifc", Sig::kAiff, false, false, true, "AIFF sound"},
+    {".au", Sig::kAu, false, false, true, "AU sound"},
+    {".snd", Sig::kAu, false, false, true, "AU sound"},
 };
 
 std::string Lower(std::string_view s) {
@@ -129,14 +144,14 @@ bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head) {
   return false;
 }
 
-bool IsVideoExtension(std::string_view ext) {
-  const std::string lower = Lower(ext);
-  return lower == ".avi" || lower == ".mpeg" || lower == ".mpg";
-}
-
 bool IsPictureExtension(std::string_view ext) {
   const Format* f = Find(ext);
   return f != nullptr && f->picture;
+}
+
+std::string_view KindName(std::string_view ext) {
+  const Format* f = Find(ext);
+  return f != nullptr ? f->kind : std::string_view("unknown kind");
 }
 
 bool IsMusicExtension(std::string_view ext) {

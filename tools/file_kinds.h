@@ -32,12 +32,11 @@ std::optional<std::string> AcceptedExtension(const std::filesystem::path& file, 
 // 64 bytes.
 bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head);
 
-// An image table extension that the player plays as a clip (".AVI", ".MPEG",
-// ".MPG" in any case).
-bool IsVideoExtension(std::string_view ext);
 // An image table extension that the picture loader decodes.
 bool IsPictureExtension(std::string_view ext);
 bool IsMusicExtension(std::string_view ext);
+// What a file of this extension holds ("AVI video clip", "WAV sound"...).
+std::string_view KindName(std::string_view ext);
 
 // MaskFormat of a mask file's extension: 0 BMP, 1 PNG, 2 GIF.
 std::optional<uint8_t> MaskFormatOf(std::string_view ext);

@@ -1,13 +1,18 @@
 #include "tools/inspect.h"
 
+#include <algorithm>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "payload/extract.h"
 #include "payload/inflate.h"
 #include "payload/path_text.h"
 #include "payload/reader.h"
+#include "media/clip_info.h"
+#include "slideshow/compose_item.h"
 #include "tools/ansi.h"
 #include "tools/file_kinds.h"
 
@@ -145,8 +150,10 @@ class Inspector {
     if (bad) Problem("the Effect string holds a code outside 1 to 116; the player cannot load it");
   }
 
-  // Inflates one stored item to its end and reports what does not fit.
-  void CheckStream(ByteSource& source, const std::string& what, const ItemLocation& loc) {
+  // Inflates one stored item to its end and reports what does not fit; its
+  // first bytes (up to kClipHeadBytes) go to `head` when given.
+  void CheckStream(ByteSource& source, const std::string& what, const ItemLocation& loc,
+                   std::vector<uint8_t>* head = nullptr) {
     if (loc.uncompressed_size < 0 || loc.uncompressed_size > kMaxUncompressedSize) {
       Problem(what + ": uncompressed size " + std::to_string(loc.uncompressed_size) + " is outside 0 to 1 GiB");
       return;
@@ -154,7 +161,10 @@ class Inspector {
     try {
       // One byte more than recorded tells a longer stream from an exact one.
       const InflateResult r =
-          InflateStream(source, loc.position, loc.stored_size, loc.uncompressed_size + 1, [](std::span<const uint8_t>) {});
+          InflateStream(source, loc.position, loc.stored_size, loc.uncompressed_size + 1, [head](std::span<const uint8_t> piece) {
+            if (head == nullptr || head->size() >= kClipHeadBytes) return;
+            head->insert(head->end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(std::min(piece.size(), kClipHeadBytes - head->size())));
+          });
       if (r.produced > loc.uncompressed_size)
         Warning(what + ": the stream holds more than the recorded " + std::to_string(loc.uncompressed_size) +
                 " bytes; the player cuts it");
@@ -179,7 +189,8 @@ class Inspector {
       const ItemLocation loc = p.ImageLocation(i);
       out_ << "  #" << i << "  " << std::left << std::setw(6) << Shown(m.ext) << std::right << " at " << loc.position
            << ", " << loc.stored_size << " -> " << loc.uncompressed_size << " bytes";
-      if (IsVideoExtension(m.ext)) out_ << ", video clip";
+      const bool clip = IsVideoExtension(m.ext);
+      if (clip) out_ << ", " << KindName(m.ext);
       if (m.item_seconds > 0) out_ << ", " << m.item_seconds << " s";
       if (m.item_size_mode != -1) out_ << ", size mode " << m.item_size_mode;
       if (m.mask_index >= 0) out_ << ", mask " << m.mask_index;
@@ -194,8 +205,22 @@ class Inspector {
         Warning(what + ": the player has no decoder for " + Shown(m.ext));
       if (m.mask_index >= 0 && static_cast<size_t>(m.mask_index) >= p.masks.size())
         Problem(what + ": mask " + std::to_string(m.mask_index) + " does not exist");
-      CheckStream(source, what, loc);
+      std::vector<uint8_t> head;
+      CheckStream(source, what, loc, clip ? &head : nullptr);
+      if (clip && !head.empty()) Clip(what, head);
     }
+  }
+
+  // What a clip's header says, which the player needs to show it.
+  void Clip(const std::string& what, const std::vector<uint8_t>& head) {
+    const std::optional<ClipInfo> info = ReadClipInfo(head);
+    if (!info) {
+      Warning(what + ": no AVI or MPEG header in the clip's first bytes; the player may not play it");
+      return;
+    }
+    out_ << "      " << info->format << " clip, " << info->width << " x " << info->height;
+    if (info->duration_ms) out_ << ", " << *info->duration_ms / 1000 << "." << *info->duration_ms % 1000 / 100 << " s";
+    out_ << "\n";
   }
 
   void Masks(ByteSource& source, const Payload& p) {
@@ -215,7 +240,8 @@ class Inspector {
       const MediaItem& m = p.music[j];
       const ItemLocation loc = p.MusicLocation(j);
       out_ << "  #" << j << "  " << std::left << std::setw(6) << Shown(m.ext) << std::right << " at "
-           << loc.position << ", " << loc.stored_size << " -> " << loc.uncompressed_size << " bytes\n";
+           << loc.position << ", " << loc.stored_size << " -> " << loc.uncompressed_size << " bytes, "
+           << KindName(m.ext) << "\n";
       const std::string what = "track " + std::to_string(j);
       CheckExt(what, m.ext);
       CheckStream(source, what, loc);

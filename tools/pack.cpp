@@ -5,6 +5,7 @@
 
 #include "payload/extract.h"
 #include "payload/path_text.h"
+#include "slideshow/compose_item.h"
 #include "tools/ansi.h"
 #include "tools/file_kinds.h"
 

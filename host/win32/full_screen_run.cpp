@@ -8,6 +8,8 @@
 #include "host/win32/application.h"
 #include "host/win32/display.h"
 #include "host/win32/shell_open.h"
+#include "media/wallpaper.h"
+#include "media/win32/desktop_wallpaper_win32.h"
 #include "platform/random.h"
 
 namespace lf::win32 {
@@ -31,12 +33,32 @@ class FullScreenRun::ShowHost final : public SlideshowHost {
   FullScreenRun& run_;
 };
 
+// What the media ask of the window: the slideshow's side of a clip, and the
+// taskbar.
+class FullScreenRun::MediaHostOfRun final : public MediaHost {
+ public:
+  explicit MediaHostOfRun(FullScreenRun& run) : run_(run) {}
+  bool VideoPlaying() override { return run_.slideshow_ && run_.slideshow_->video_playing(); }
+  void ClipEnded() override {
+    if (run_.slideshow_) run_.slideshow_->ClipEnded();
+  }
+  void ShowTaskbar(bool shown) override {
+    if (const HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr)) ShowWindow(taskbar, shown ? SW_SHOWNA : SW_HIDE);
+  }
+
+ private:
+  FullScreenRun& run_;
+};
+
 FullScreenRun::FullScreenRun(Application& app, std::vector<std::string> args, std::filesystem::path program)
     : SaverForm(app, std::move(args), std::move(program)) {}
 
 FullScreenRun::~FullScreenRun() {
   // The slideshow's worker presents through the GUI thread object: it goes first.
   slideshow_.reset();
+  // The device closes before the run's folder with its files goes.
+  media_.reset();
+  player_.reset();
 }
 
 void FullScreenRun::FormCreate() {
@@ -49,8 +71,23 @@ void FullScreenRun::FormCreate() {
   app().SetMessageHook([this](const MSG& m) { DeactivateScrSaver(m); });
   filter_installed_ = true;
   CreateSecondForm();
-  // The playlist starts here, unless muted, once the music arrives.
+  StartMedia();
   ShowFirstItem();
+}
+
+// The player, the panel for clips, and the playlist unless muted.
+void FullScreenRun::StartMedia() {
+  panel_display_ = std::make_unique<PanelDisplay>(hwnd());
+  player_ = std::make_unique<MciPlayer>(hwnd());
+  media_host_ = std::make_unique<MediaHostOfRun>(*this);
+  RunMediaSetup setup;
+  setup.program = program();
+  setup.payload = &run_.payload;
+  setup.temp = &Temp();
+  setup.screen_width = GetSystemMetrics(SM_CXSCREEN);
+  setup.screen_height = GetSystemMetrics(SM_CYSCREEN);
+  media_ = std::make_unique<RunMedia>(setup, *player_, *panel_display_, *media_host_, ProcessRandom());
+  media_->StartPlaylist();
 }
 
 void FullScreenRun::CreateSecondForm() {
@@ -76,6 +113,7 @@ void FullScreenRun::ShowFirstItem() {
   setup.frame_height = run_.background_bitmap.height();
   setup.main_display = &main_surface_;
   setup.second_display = second_form_ ? &second_form_->surface() : nullptr;
+  setup.clips = media_.get();
   slideshow_ = std::make_unique<Slideshow>(*show_host_, setup, *gui_, DefaultClock(), ProcessRandom());
   // An exit asked for before the slideshow existed still holds.
   if (stop_transition_) slideshow_->engine().RequestStop();
@@ -99,6 +137,12 @@ void FullScreenRun::FormClose() {
   FormHide();
   ShowCursor(TRUE);
   ReleaseScreenSaver();
+  // However the window came to close, the device stops before the run's
+  // files go; then the current track's file.
+  if (media_) {
+    media_->StopMedia();
+    media_->DeleteTrackFile();
+  }
   const std::string& link = run_.payload.extra[ExtraString::kExitlink];
   if (!link.empty()) OpenWebAddress(nullptr, link, SW_SHOWNORMAL);
   try {
@@ -151,9 +195,30 @@ void FullScreenRun::DeactivateScrSaver(const MSG& m) {
   FinishScreenSaver(d.end_run, *this);
 }
 
-// F2: the picture on screen becomes the desktop wallpaper. The command
-// arrives with the media; until then F2 only keeps the run going.
-void FullScreenRun::SetCurrentImageAsWallpaper() {}
+// F2: the picture on screen becomes the desktop wallpaper; nothing while a
+// clip is shown. The run goes on: a failure is reported in the standard
+// error box.
+void FullScreenRun::SetCurrentImageAsWallpaper() {
+  const int32_t index = slideshow_ ? slideshow_->caption_index() : -1;
+  if (index < 0) return;
+  try {
+    TextRenderer text;
+    const Bitmap32 notice = WallpaperNotice(text);
+    const Rect at{kWallpaperNoticeX, kWallpaperNoticeY, kWallpaperNoticeX + notice.width(),
+                  kWallpaperNoticeY + notice.height()};
+    main_surface_.Present(notice, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, notice.bounds(), at, 0});
+    UpdateWindow(hwnd());
+
+    const std::filesystem::path file = WallpaperFolder() / kWallpaperFileName;
+    WriteWallpaperFile(program(), run_.payload, static_cast<size_t>(index), Temp(), file);
+    RegistryDesktopWallpaper desktop;
+    desktop.SetWallpaper(file, WallpaperValuesFor(WallpaperStyleFor(run_.payload.header.stretch), 0, 0));
+  } catch (const std::bad_alloc&) {
+    ReportError("Out of memory");
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+}
 
 bool FullScreenRun::TransitionRunning() { return slideshow_ && slideshow_->engine().transition_running(); }
 
@@ -172,6 +237,16 @@ void FullScreenRun::Resume() {
 }
 
 bool FullScreenRun::VerifyPassword() { return screen_saver() ? screen_saver()->VerifyPassword() : true; }
+
+void FullScreenRun::StopMedia() {
+  // With no transition running the window closes right after this: the
+  // screen clears first, as closing a playing device takes a while.
+  if (!TransitionRunning()) {
+    ShowWindow(hwnd(), SW_HIDE);
+    if (second_form_) ShowWindow(second_form_->hwnd(), SW_HIDE);
+  }
+  if (media_) media_->StopMedia();
+}
 
 void FullScreenRun::CloseWindow() {
   if (closing_ || hwnd() == nullptr) return;
@@ -208,6 +283,14 @@ void FullScreenRun::SetTimerInterval(UINT ms) {
 
 void FullScreenRun::OnTimer(UINT_PTR id) {
   if (id == kSlideshowTimer && slideshow_) slideshow_->TimerTimer();
+}
+
+// --- The media player's completion -------------------------------------------
+
+LRESULT FullScreenRun::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != MM_MCINOTIFY) return SaverForm::OnMessage(message, wparam, lparam);
+  if (player_ && media_ && player_->OnNotify(wparam, lparam)) media_->MPlayNotify();
+  return 0;
 }
 
 }  // namespace lf::win32

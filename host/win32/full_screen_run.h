@@ -13,6 +13,9 @@
 #include "host/run_end.h"
 #include "host/win32/monitor_window.h"
 #include "host/win32/saver_form.h"
+#include "media/run_media.h"
+#include "media/win32/mci_player.h"
+#include "media/win32/panel_display.h"
 #include "payload/read_data.h"
 #include "platform/win32/win32_display_surface.h"
 #include "platform/win32/win32_gui_thread.h"
@@ -32,11 +35,15 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   bool OnEraseBackground(HDC dc) override;
   void OnPaint(HDC dc, const RECT& dirty) override;
   void OnTimer(UINT_PTR id) override;
+  // MM_MCINOTIFY: the media player's completion.
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   class ShowHost;
+  class MediaHostOfRun;
 
   void CreateSecondForm();
+  void StartMedia();
   void ShowFirstItem();
   void FormHide();
   void DeactivateScrSaver(const MSG& m);
@@ -50,7 +57,7 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   void Suspend() override;
   void Resume() override;
   bool VerifyPassword() override;
-  void StopMedia() override {}
+  void StopMedia() override;
   void CloseWindow() override;
   void SetSkipFinalFrame() override;
   void RequestStopTransition() override;
@@ -74,6 +81,13 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   DisplaySurface main_surface_;
   std::unique_ptr<ShowHost> show_host_;
   std::unique_ptr<Slideshow> slideshow_;
+
+  // The media player (music and clips), the panel clips are drawn in, and
+  // the playlist and clip steps over them.
+  std::unique_ptr<PanelDisplay> panel_display_;
+  std::unique_ptr<MciPlayer> player_;
+  std::unique_ptr<MediaHostOfRun> media_host_;
+  std::unique_ptr<RunMedia> media_;
 };
 
 }  // namespace lf::win32

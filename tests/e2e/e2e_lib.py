@@ -181,6 +181,7 @@ class _XWindowAttributes(ctypes.Structure):
 
 
 _IS_VIEWABLE = 2
+_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
 
 
 def viewable_window_count(title):
@@ -198,6 +199,10 @@ def viewable_window_count(title):
     x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
     x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # A window may go between listing it and asking about it (a player's
+    # child windows do as the run ends): Xlib's default handler would end
+    # this process for that; the window is simply not counted.
+    x11.XSetErrorHandler(_IGNORE_X_ERRORS)
     display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
     try:
         def children(window):
@@ -357,12 +362,13 @@ _serial = [0]
 
 
 def pack(title, exit_link=None, settings=None, background=None, banner=False, preview=True, colors=None,
-         effects=None, extra_items=None, fields=None, files=None):
+         effects=None, extra_items=None, music=None, fields=None, files=None):
     """A screen saver made by `lumaframer pack`; returns its path. `colors`
     gives plain-coloured items stretched over the screen, in this order;
     `extra_items` are manifest items after them, their files copied in;
-    `fields` adds fields to the manifest, and `files` ({name: bytes})
-    writes files beside it that those fields may name."""
+    `music` the playlist's files, copied in; `fields` adds fields to the
+    manifest, and `files` ({name: bytes}) writes files beside it that those
+    fields may name."""
     _serial[0] += 1
     folder = os.path.join(ARGS.work, "saver%d" % _serial[0])
     os.makedirs(folder)
@@ -386,6 +392,10 @@ def pack(title, exit_link=None, settings=None, background=None, banner=False, pr
     if banner:
         write_bmp(os.path.join(folder, "banner.bmp"), 468, 60, lambda x, y: (90, 90, 90))
         manifest["banner"] = "banner.bmp"
+    if music:
+        for track in music:
+            shutil.copy(track, folder)
+        manifest["music"] = [os.path.basename(track) for track in music]
     if exit_link is not None:
         manifest["exit_link"] = exit_link
     if settings:
@@ -426,8 +436,15 @@ class PlayerTest(unittest.TestCase):
 
     def start_full_screen(self, title, **pack_options):
         """Starts /s with the pointer at (200, 200); returns the run and its X window."""
-        run(["xdotool", "mousemove", "200", "200"])
-        self.assertEqual(probe("cursor", "200", "200").get("cursor"), "200,200")
+        # Now and then, early in a fresh prefix, Wine puts the pointer back to
+        # the screen's centre behind our back: move it again until it stays.
+        for _ in range(5):
+            run(["xdotool", "mousemove", "200", "200"])
+            cursor = probe("cursor", "200", "200").get("cursor")
+            if cursor == "200,200":
+                break
+            time.sleep(0.5)
+        self.assertEqual(cursor, "200,200")
         s = self.start(pack(title, **pack_options), "/s")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
         self.assertIsNotNone(window, "no full-screen window")

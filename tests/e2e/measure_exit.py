@@ -10,7 +10,8 @@ Run inside a Wine environment, with the builds made:
 
 Cases: "still" (a picture shown, nothing else going on), "transition" (in the
 middle of a slow slide), "prepare" (while a 24-megapixel JPEG is being
-prepared for the next step). Prints every run and the medians, in ms. The
+prepared for the next step), "track" (while a music track plays), "clip"
+(while a video clip plays). Prints every run and the medians, in ms. The
 prefix is set up as for the tests (no window-manager waits).
 """
 
@@ -23,8 +24,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_lib import (ARGS, Saver, pack, prepare_environment, row_colors, run, screenshot,  # noqa: E402
+from e2e_lib import (ARGS, Saver, pack, pixel, prepare_environment, row_colors, run, screenshot,  # noqa: E402
                      viewable_window_count, wait_for, visible_window)
+from test_media import clip_color, clip_file, write_tone  # noqa: E402
 
 RED, BLUE = (220, 30, 30), (30, 30, 220)
 
@@ -40,6 +42,12 @@ def big_jpeg():
 
 def saver_for(case, serial):
     title = "Exit %s %d" % (case, serial)
+    if case == "track":
+        tone = write_tone(os.path.join(ARGS.work, "long.wav"), 440, 30)
+        return title, pack(title, colors=[RED], effects="none", music=[tone], settings={"seconds": 60})
+    if case == "clip":
+        items = [{"file": clip_file("long.avi", seconds=30), "size_mode": "center"}]
+        return title, pack(title, colors=[], extra_items=items, effects="none", settings={"seconds": 60})
     if case == "still":
         return title, pack(title, colors=[RED], effects="none", settings={"seconds": 60})
     if case == "transition":
@@ -60,6 +68,9 @@ def measure(case, serial):
     if case == "transition":
         if not wait_for(lambda: row_colors(screenshot(), [RED, BLUE]) == {RED, BLUE}, 20, interval=0):
             print("transition: no screenshot showed both pictures; measured anyway", flush=True)
+    elif case == "clip":
+        if not wait_for(lambda: clip_color(pixel(screenshot(), 640, 512)), 20, interval=0):
+            print("clip: no screenshot showed the clip; measured anyway", flush=True)
     elif case == "prepare":
         # The next item's preparation begins as soon as the first is shown.
         time.sleep(0.05)

@@ -1,15 +1,14 @@
 """End-to-end tests of the configuration dialog."""
 
-import io
 import json
 import os
 import subprocess
 import tempfile
 import time
-import wave
 
 from e2e_lib import (ARGS, PlayerTest, cursor_image, pack, probe, probe_records, registry_values, run,
                      visible_window, wait_for, write_bmp)
+from test_media import write_tone
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -43,14 +42,9 @@ def controls(title):
     return {c["id"]: c for c in probe_records("controls", title)}
 
 
-def wav_bytes():
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(1)
-        w.setframerate(8000)
-        w.writeframes(b"\x80" * 800)
-    return out.getvalue()
+def tracks(count):
+    """Short playlist files; the dialog only counts them."""
+    return [write_tone(os.path.join(ARGS.work, "track%d.wav" % i), 440, 0.1) for i in range(count)]
 
 
 def bmp_bytes(width, height, color_at):
@@ -66,12 +60,11 @@ def banner_fields():
     return {"banner": "strip.bmp"}, {"strip.bmp": bmp_bytes(400, 50, lambda x, y: (x * 255 // 400, 80, 200 - 2 * y))}
 
 
-def every_part_fields():
+def pack_every_part(title):
     """A banner, two tracks and a web site: every part of the panel shows."""
     fields, files = banner_fields()
-    fields.update(music=["a.wav", "b.wav"], website="https://www.example.org/")
-    files.update({"a.wav": wav_bytes(), "b.wav": wav_bytes()})
-    return fields, files
+    fields["website"] = "https://www.example.org/"
+    return pack(title, music=tracks(2), fields=fields, files=files)
 
 
 def store_effect(title, codes):
@@ -233,8 +226,7 @@ class Configuration(DialogTest):
 
     def test_every_control_of_the_layout_table_with_its_caption_and_place(self):
         title = "Config Layout"
-        fields, files = every_part_fields()
-        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        s, window = self.open_dialog(pack_every_part(title), title)
         rows, found = self.check_layout(title, [])
         tab = found[rows["PageControl"]["id"]]
         self.assertEqual((tab["tabs"], tab["selected"]), (5, 0))
@@ -269,9 +261,7 @@ class Configuration(DialogTest):
         # One track: the Sound page even when hidden, two check boxes, a 47-pixel group.
         title = "Config One Track"
         fields, files = banner_fields()
-        fields["music"] = ["a.wav"]
-        files["a.wav"] = wav_bytes()
-        path = pack(title, settings={"hide_sound_tab": True}, fields=fields, files=files)
+        path = pack(title, settings={"hide_sound_tab": True}, music=tracks(1), fields=fields, files=files)
         s, window = self.open_dialog(path, title)
         rows, found = self.check_layout(title, ["--tracks", "1"])
         self.assertEqual(found[rows["PageControl"]["id"]]["tabs"], 5)
@@ -484,8 +474,7 @@ class ConfigurationAt192Dpi(DialogTest):
 
     def test_every_rectangle_doubles_and_every_page_is_photographed(self):
         title = "Config 192 DPI"
-        fields, files = every_part_fields()
-        s, window = self.open_dialog(pack(title, fields=fields, files=files), title)
+        s, window = self.open_dialog(pack_every_part(title), title)
         info = probe("window", title)
         cl, ct, cr, cb = (int(v) for v in info["client_rect"].split(","))
         self.assertEqual((cr - cl, cb - ct), (1010, 762))

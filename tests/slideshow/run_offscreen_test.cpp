@@ -75,6 +75,44 @@ TEST(PlayOffscreen, PlaysTheSameEveryTime) {
   EXPECT_TRUE(mixed);
 }
 
+// The sample clip (160 x 120, 30 frames of 1/15 s) centred on 320 x 240:
+// the background around a black panel one pixel larger than the clip, for
+// the clip's two seconds, then the next picture at once.
+TEST(PlayOffscreen, AClipIsFramedAsThePlayerFramesItForItsOwnTime) {
+  test::ScratchDir dir;
+  auto items = std::vector<test::TestItem>{{kRed, 32, 24}, {}, {kGreen, 32, 24}, {}};
+  for (const size_t i : {size_t{1}, size_t{3}}) {
+    items[i].ext = ".avi";
+    items[i].size_mode = 2;
+  }
+  items[1].bytes = test::ReadFileBytes(std::filesystem::path(LF_SAMPLES_DIR) / "pictures" / "05-bounce.avi");
+  items[3].bytes = std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};  // no header
+  auto spec = test::PlainSpec(items);
+  spec.header.seconds = 1;
+  spec.header.back_color1 = spec.header.back_color2 = 0xFF0000;  // blue
+  OffscreenOptions o;
+  o.saver = test::WritePlainSaver(dir.path(), spec);
+  o.width = 320;
+  o.height = 240;
+  OffscreenReport report;
+  const Sampled s = Play(o, {500, 1500, 2900, 3100, 4200, 5200}, &report);
+  const auto at = [&](size_t k, int32_t x, int32_t y) { return s.pictures[k].GetPixel(x, y); };
+  EXPECT_EQ(at(0, 160, 120), kRed);
+  for (const size_t k : {size_t{1}, size_t{2}}) {
+    EXPECT_EQ(at(k, 80, 60), kBlack32) << k;    // the panel's corners
+    EXPECT_EQ(at(k, 240, 180), kBlack32) << k;
+    EXPECT_EQ(at(k, 79, 60), kBlue) << k;       // the background around it
+    EXPECT_EQ(at(k, 241, 180), kBlue) << k;
+  }
+  EXPECT_EQ(at(3, 160, 120), kGreen) << "after the clip's end, at once";
+  // A clip whose header cannot be read leaves the background for the
+  // display time, like a picture that fails.
+  EXPECT_EQ(at(4, 160, 120), kBlue);
+  EXPECT_EQ(at(5, 160, 120), kRed);
+  EXPECT_EQ(report.clips, 1u);
+  EXPECT_EQ(report.failed_loads, 1u);
+}
+
 TEST(PlayOffscreen, AFileWithoutAPayloadIsAnError) {
   test::ScratchDir dir;
   test::WriteFileBytes(dir / "plain.exe", {'M', 'Z', 1, 2, 3});

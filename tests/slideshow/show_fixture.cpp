@@ -56,6 +56,7 @@ ShowRig::ShowRig(const PayloadSpec& spec, const Options& options)
   setup.second_display = second_ ? &*second_ : nullptr;
   setup.cache_budget = options.cache_budget;
   setup.preparation = options.preparation;
+  setup.clips = options.clips;
   show_ = std::make_unique<Slideshow>(host_, setup, gui_, clock_, random_);
 }
 

@@ -75,6 +75,7 @@ class ShowRig {
     int64_t cache_budget = kDefaultImageCacheBudget;
     Preparer::Mode preparation = Preparer::Mode::kBackground;
     HeadlessTarget::Recording recording = HeadlessTarget::Recording::kNone;
+    ClipPlayer* clips = nullptr;
   };
 
   explicit ShowRig(const PayloadSpec& spec) : ShowRig(spec, Options{}) {}

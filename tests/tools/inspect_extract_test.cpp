@@ -44,6 +44,24 @@ TEST(Inspect, ASoundScreenSaverIsOk) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
+TEST(Inspect, NamesClipAndTrackKindsWithWhatAClipsHeaderSays) {
+  test::ScratchDir dir;
+  PayloadSpec spec = test::SmallSpec();
+  // The sample clip, and a clip whose first bytes hold no header the player reads.
+  spec.images[0].record.ext = ".AVI";
+  spec.images[0].record.mask_index = -1;
+  spec.images[0].data =
+      ItemData::FromFile(std::filesystem::path(LF_SAMPLES_DIR) / "pictures" / "05-bounce.avi");
+  std::ostringstream out;
+  const InspectResult r = InspectSaver(test::WriteSaver(dir.path(), spec), out);
+  const std::string text = out.str();
+  EXPECT_TRUE(r.ok()) << text;
+  EXPECT_EQ(r.warnings, 1) << text;
+  for (const char* expected : {"AVI video clip", "      AVI clip, 160 x 120, 2.0 s", "MPEG video clip",
+                               "image 1: no AVI or MPEG header", "WAV sound", "MIDI sequence"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
 TEST(Inspect, DamageIsReportedNeverThrown) {
   struct Case {
     std::string what;

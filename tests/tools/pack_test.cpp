@@ -64,7 +64,7 @@ TEST(PackManifest, TheSampleManifestBecomesTheScreenSaverItDescribes) {
   EXPECT_EQ(p.header.background_picture_mode, 0);
   EXPECT_EQ(p.header.background_ext, ".png");
   EXPECT_TRUE(p.HasPreview());
-  ASSERT_EQ(p.images.size(), 4u);
+  ASSERT_EQ(p.images.size(), 5u);
   EXPECT_EQ(p.images[0].caption_text, "Sun");
   EXPECT_TRUE(p.images[0].caption_shadow);
   EXPECT_EQ(p.images[0].caption_position, 5);
@@ -77,6 +77,7 @@ TEST(PackManifest, TheSampleManifestBecomesTheScreenSaverItDescribes) {
   EXPECT_EQ(p.images[3].caption_text, "Stripes\nin two lines");
   EXPECT_EQ(p.images[3].caption_style, 2 | 4);
   EXPECT_EQ(p.images[3].caption_margin, 20);
+  EXPECT_EQ(p.images[4].ext, ".avi");  // the clip
   ASSERT_EQ(p.masks.size(), 1u);
   EXPECT_EQ(p.masks[0].mask_format, 1);
   ASSERT_EQ(p.music.size(), 1u);
