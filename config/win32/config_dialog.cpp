@@ -60,7 +60,7 @@ void ConfigDialog::FormClose() {
   try {
     RegistryStore registry;
     SaveSettings(registry, run_.payload.extra[ExtraString::kTitle], panel_.ToSettings());
-  } catch (const std::exception&) {
+  } catch (const SettingsStoreError&) {
   }
 }
 
