@@ -16,6 +16,7 @@ import inspect
 import os
 import shutil
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,15 +30,17 @@ class GTestStyleResult(unittest.TextTestResult):
     def __init__(self, *args, **kw):
         super().__init__(*args, **kw)
         self.failed_tests = set()
+        self.started = 0.0
 
     def startTest(self, test):
         super().startTest(test)
+        self.started = time.monotonic()
         self.stream.write("[ RUN      ] %s\n" % test.id())
         self.stream.flush()
 
     def addSuccess(self, test):
         super().addSuccess(test)
-        self.stream.write("[       OK ] %s\n" % test.id())
+        self.stream.write("[       OK ] %s (%d ms)\n" % (test.id(), (time.monotonic() - self.started) * 1000))
 
     def addFailure(self, test, err):
         super().addFailure(test, err)
