@@ -37,8 +37,7 @@ int RunPack(const Args& args) {
                 "the screen saver to write; .scr is put on its name (default: SOURCE's name with .scr, in this "
                 "folder)");
   AddPathOption(app, "--player", player_arg, "the player program to copy (default: lumaframer.scr beside this command)");
-  app.add_option("--title", overrides.title, "the title (default: the folder's name or the manifest's)")
-      ->type_name("TEXT");
+  AddTextOption(app, "--title", overrides.title, "the title (default: the folder's name or the manifest's)");
   AddPathOption(app, "--preview", overrides.preview, "the picture of the small preview: a Windows bitmap");
   AddPathOption(app, "--background", overrides.background, "a picture drawn behind every item");
   AddPathOption(app, "--music", overrides.music, "a track of the playlist; repeat for more");

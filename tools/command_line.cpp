@@ -6,6 +6,7 @@
 
 #include "gfx/bitmap32.h"
 #include "tools/cli.h"
+#include "tools/utf8.h"
 
 namespace lf::tools {
 
@@ -102,12 +103,27 @@ std::optional<PixelSize> ParsePixelSize(const std::string& text, std::string& wh
 
 }  // namespace
 
+namespace {
+
+// Arguments are UTF-8 (on Windows converted from the wide command line):
+// other bytes are refused rather than guessed at.
+const CLI::Validator kUtf8(
+    [](std::string& text) { return Utf8Fault(text).value_or(std::string()); }, "");
+
+}  // namespace
+
+CLI::Option* AddTextOption(CLI::App& app, const std::string& name, std::optional<std::string>& text,
+                           const std::string& description) {
+  return app.add_option(name, text, description)->type_name("TEXT")->check(kUtf8);
+}
+
 CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional<std::filesystem::path>& path,
                            const std::string& description) {
   return app
       .add_option_function<std::string>(
           name, [&path](const std::string& text) { path = PathArg(text); }, description)
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(kUtf8);
 }
 
 CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::vector<std::filesystem::path>& paths,
@@ -120,6 +136,7 @@ CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::vector<s
           },
           description)
       ->type_name("FILE")
+      ->check(kUtf8)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);
 }

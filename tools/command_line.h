@@ -37,8 +37,12 @@ class CommandLine {
   CLI::App app_;
 };
 
+// Adds an option that takes a text; it must be UTF-8.
+CLI::Option* AddTextOption(CLI::App& app, const std::string& name, std::optional<std::string>& text,
+                           const std::string& description);
+
 // Adds an option or a positional that names a file or a folder: the text is
-// made a path by PathArg. The vector form takes the option every time it is
+// made a path by PathArg, and must be UTF-8. The vector form takes the option every time it is
 // given.
 CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional<std::filesystem::path>& path,
                            const std::string& description);

@@ -144,6 +144,29 @@ TEST_F(Command, UsageErrorsNameTheFaultAndExitWithTwo) {
   }
 }
 
+#ifndef _WIN32
+// On Windows the arguments come from the wide command line and are always
+// UTF-8; elsewhere they are whatever bytes the caller passed.
+TEST_F(Command, ArgumentsThatAreNotUtf8AreRefusedByName) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"pack --title 'x\xC3(' src", "lumaframer pack: --title: bytes that are not UTF-8 (C3 28 at byte 2)"},
+      {"pack -o 'a\xED\xA0\x80' src", "lumaframer pack: --output: bytes that are not UTF-8"},
+      {"pack --music ok.wav --music '\xC0\xAF.wav' src", "lumaframer pack: --music: bytes that are not UTF-8"},
+      {"pack 'src\xFF'", "lumaframer pack: SOURCE: bytes that are not UTF-8 (FF at byte 4)"},
+      {"inspect '\xC0\xA9.scr'", "lumaframer inspect: FILE: bytes that are not UTF-8"},
+      {"render --effect 1 --sheet '\xF4\x90\x80\x80.png'", "lumaframer render: --sheet: bytes that are not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), 2) << c.args << ": " << err_;
+    EXPECT_EQ(err_.substr(0, c.message.size()), c.message) << c.args;
+  }
+}
+#endif
+
 TEST_F(Command, PackInspectAndExtractTheSamples) {
   const fs::path player = dir_ / "player.exe";
   test::WriteFileBytes(player, {'M', 'Z'});
