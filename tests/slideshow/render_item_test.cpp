@@ -139,7 +139,7 @@ TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
 // the argument names, not one spelt from the code page.
 TEST(RenderSaverCommand, OpensAndWritesPathsWithLettersOfAnyScript) {
   test::ScratchDir scratch;
-  const fs::path dir = scratch / fs::path(u8"Ωμέγα Ärger 夏");
+  const fs::path dir = scratch.path() / fs::path(u8"Ωμέγα Ärger 夏");
   fs::create_directories(dir);
   WriteTwoItemSaver(dir);
   std::string a = "--saver ";
