@@ -10,6 +10,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/pack.h"
+#include "tools/player_search.h"
 
 namespace lf::tools {
 
@@ -36,25 +37,28 @@ int RunPack(const Args& args) {
   AddPathOption(app, "-o,--output", output,
                 "the screen saver to write; .scr is put on its name (default: SOURCE's name with .scr, in this "
                 "folder)");
-  AddPathOption(app, "--player", player_arg, "the player program to copy (default: lumaframer.scr beside this command)");
+  AddPathOption(app, "--player", player_arg, "the player program to copy (default: the first one found of those below)");
   AddTextOption(app, "--title", overrides.title, "the title (default: the folder's name or the manifest's)");
   AddPathOption(app, "--preview", overrides.preview, "the picture of the small preview: a Windows bitmap");
   AddPathOption(app, "--background", overrides.background, "a picture drawn behind every item");
   AddPathOption(app, "--music", overrides.music, "a track of the playlist; repeat for more");
   app.add_flag("--quiet", quiet, "no progress display");
+  const std::vector<std::filesystem::path> places = PlayerCandidates(SelfExecutable());
+  std::string footer = "Without --player, the player program is the first of:";
+  for (const auto& p : places) footer += "\n  " + PathText(p);
+  app.footer(footer);
   if (const auto done = cl.Parse(args)) return *done;
 
   std::filesystem::path player;
   if (player_arg) {
     player = *player_arg;
+  } else if (const auto found = FirstFile(places)) {
+    player = *found;
   } else {
-    player = SelfExecutable().parent_path() / "lumaframer.scr";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(player, ec)) {
-      std::cerr << "lumaframer pack: no player program beside this command (" << PathText(player)
-                << "); build it, or name one with --player FILE\n";
-      return kExitFailure;
-    }
+    std::cerr << "lumaframer pack: no player program found; looked for:\n";
+    for (const auto& p : places) std::cerr << "  " << PathText(p) << "\n";
+    std::cerr << "build it, or name one with --player FILE\n";
+    return kExitFailure;
   }
 
   try {

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 class Command : public ::testing::Test {
  protected:
   // Runs the command with `args`; its output lands in out_ and err_.
-  int Run(const std::string& args) {
+  int Run(const std::string& args, const fs::path& command = LF_LUMAFRAMER_EXE) {
     // Built up piece by piece: GCC 12 misreports one long chain of + here.
-    std::string line = Quoted(LF_LUMAFRAMER_EXE);
+    std::string line = Quoted(command);
     line += ' ';
     line += args;
     line += " >";
@@ -203,10 +203,31 @@ TEST_F(Command, FailuresExitWithOneAndSayWhy) {
   EXPECT_EQ(Run("pack --player " + Quoted(plain) + " " + Quoted(bad)), 1);
   EXPECT_NE(err_.find("names no items"), std::string::npos) << err_;
 
-  if (!fs::exists(fs::path(LF_LUMAFRAMER_EXE).parent_path() / "lumaframer.scr")) {
-    EXPECT_EQ(Run("pack " + Quoted(fs::path(LF_SAMPLES_DIR) / "pictures")), 1);
-    EXPECT_NE(err_.find("--player FILE"), std::string::npos) << err_;
-  }
+}
+
+// A copy of the command in a build tree of its own, with or without a
+// Windows build beside it.
+TEST_F(Command, PackFindsThePlayerInTheWindowsBuildBesideItsOwn) {
+  const fs::path command = dir_ / "build" / "native" / "tools" / fs::path(LF_LUMAFRAMER_EXE).filename();
+  fs::create_directories(command.parent_path());
+  fs::copy_file(LF_LUMAFRAMER_EXE, command);
+  const std::string pack = "pack --quiet -o " + Quoted(dir_ / "out") + " " + Quoted(fs::path(LF_SAMPLES_DIR) / "pictures");
+
+  EXPECT_EQ(Run(pack, command), 1);
+  EXPECT_NE(err_.find("no player program found; looked for:"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--player FILE"), std::string::npos) << err_;
+  for (const char* place : {"native", "win64", "win32", "share"})
+    EXPECT_NE(err_.find(place), std::string::npos) << place << ": " << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out.scr"));
+
+  ASSERT_EQ(Run("pack --help", command), 0);
+  EXPECT_NE(out_.find("Without --player, the player program is the first of:"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("win64"), std::string::npos) << out_;
+
+  fs::create_directories(dir_ / "build" / "win64" / "tools");
+  test::WriteFileBytes(dir_ / "build" / "win64" / "tools" / "lumaframer.scr", {'M', 'Z'});
+  EXPECT_EQ(Run(pack, command), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "out.scr"));
 }
 
 }  // namespace
