@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "payload/path_text.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
 #include "platform/random.h"
 #include "slideshow/run_offscreen.h"
-#include "payload/path_text.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
