@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!args.empty() && args.front() == "help") args.front() = "--help";
   if (!args.empty() && !args.front().starts_with('-')) {
     lf::tools::CommandLine("", "").UsageError("no command '" + args.front() + "'");
     return lf::tools::kExitUsage;

@@ -70,6 +70,7 @@ TEST_F(Command, HelpNamesEveryOptionAndVersionIsTheProjects) {
   };
   const Case cases[] = {
       {"--help", "Usage: lumaframer", {"pack", "inspect", "extract", "render", "--version"}},
+      {"help", "Usage: lumaframer", {"pack", "inspect", "extract", "render"}},
       {"pack --help",
        "Usage: lumaframer pack",
        {"SOURCE", "-o,--output", "--player", "--title", "--preview", "--background", "--music", "--quiet"}},
