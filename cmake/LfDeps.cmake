@@ -80,6 +80,19 @@ if(NOT WIN32)
   find_package(Threads REQUIRED)
 endif()
 
+# CLI11, the command's argument parser, is header-only: the Windows builds use
+# Debian's headers too. They are reached through a link in the build folder,
+# since putting /usr/include itself on a cross compiler's path would hide the
+# MinGW headers.
+find_path(LF_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT LF_CLI11_INCLUDE)
+  message(FATAL_ERROR "CLI11 not found (CLI/CLI.hpp). Run scripts/install-deps.sh first.")
+endif()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/cli11)
+file(CREATE_LINK ${LF_CLI11_INCLUDE}/CLI ${PROJECT_BINARY_DIR}/cli11/CLI SYMBOLIC)
+add_library(lf::cli11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(lf::cli11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/cli11)
+
 # Natively Debian's GoogleTest; for Windows the one cross-built into the prefix.
 find_package(GTest REQUIRED)
 if(LF_BENCH)

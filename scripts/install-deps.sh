@@ -8,6 +8,7 @@ packages=(
   # native build and tests
   build-essential cmake ninja-build pkg-config git python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev  # the command's argument parser (header-only; the Windows builds use it too)
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libpixman-1-dev
   libjpeg-turbo-progs  # djpeg, the peer of the JPEG decoding benchmark
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tools/utf8.h"
+
 namespace lf::tools {
 
 namespace {
@@ -21,44 +23,23 @@ std::optional<uint8_t> ByteFor(uint32_t cp) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> Utf8ToAnsi(std::string_view text, std::string* bad) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    uint32_t cp = lead;
-    int extra = 0;
-    if (lead >= 0xF0) extra = 3, cp = lead & 0x07;
-    else if (lead >= 0xE0) extra = 2, cp = lead & 0x0F;
-    else if (lead >= 0xC0) extra = 1, cp = lead & 0x1F;
-    else if (lead >= 0x80) extra = -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-      if (bad) *bad = "a byte that is not UTF-8";
+    const auto cp = DecodeUtf8(text, i);
+    if (!cp) {
+      if (bad) *bad = Utf8Fault(text).value_or("");
       return std::nullopt;
     }
-    for (int k = 1; k <= extra; ++k) cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    const auto byte = ByteFor(cp);
+    const auto byte = ByteFor(*cp);
     if (!byte) {
       if (bad) {
         char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
-        *bad = name;
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(*cp));
+        *bad = std::string(name) + ", which the screen saver's text cannot hold";
       }
       return std::nullopt;
     }

@@ -9,8 +9,9 @@
 
 namespace lf::tools {
 
-// The Windows-1252 form of UTF-8 `text`, or none when a character has no
-// place in it; `bad` then receives that character as "U+XXXX".
+// The Windows-1252 form of UTF-8 `text`, or none when it is not well-formed
+// UTF-8 or a character has no place in Windows-1252; `bad` then receives
+// why ("U+4E2D, which ...", or the bytes that are not UTF-8).
 std::optional<std::string> Utf8ToAnsi(std::string_view text, std::string* bad = nullptr);
 
 // UTF-8 for display; bytes that Windows-1252 leaves undefined become U+FFFD.

@@ -1,33 +1,20 @@
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "payload/path_text.h"
 #include "tools/cli.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/pack.h"
+#include "tools/player_search.h"
 
 namespace lf::tools {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: lumaframer pack [options] SOURCE\n"
-    "\n"
-    "Builds a screen saver: a copy of the player program with the pictures,\n"
-    "clips, masks, music and settings appended.\n"
-    "\n"
-    "  SOURCE              a folder of pictures and clips (taken in name order),\n"
-    "                      or a JSON manifest (.json; see the README)\n"
-    "  -o, --output FILE   the screen saver to write; .scr is put on its name\n"
-    "                      (default: SOURCE's name with .scr, in this folder)\n"
-    "  --player FILE       the player program to copy (default: lumaframer.scr\n"
-    "                      beside this command)\n"
-    "  --title TEXT        the title (default: the folder's name or the manifest's)\n"
-    "  --preview FILE      the picture of the small preview: a Windows bitmap\n"
-    "  --background FILE   a picture drawn behind every item\n"
-    "  --music FILE        a track of the playlist; repeat for more\n"
-    "  --quiet             no progress display\n"
-    "  -h, --help          this text\n";
 
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -36,57 +23,55 @@ std::string Plural(size_t n, const char* one, const char* many) {
 }  // namespace
 
 int RunPack(const Args& args) {
-  ParsedArgs a;
-  try {
-    a = ParseArgs(args, {{"--output", "-o", true},
-                         {"--player", "", true},
-                         {"--title", "", true},
-                         {"--preview", "", true},
-                         {"--background", "", true},
-                         {"--music", "", true},
-                         {"--quiet", "", false}});
-    if (!a.help && a.positional.size() != 1) throw UsageError("give one SOURCE: a folder or a manifest");
-  } catch (const UsageError& e) {
-    std::cerr << "lumaframer pack: " << e.what() << "\n\n" << kUsage;
-    return kExitUsage;
-  }
-  if (a.help) {
-    std::cout << kUsage;
-    return kExitOk;
-  }
-
-  const auto source = PathArg(a.positional[0]);
+  CommandLine cl("pack",
+                 "Builds a screen saver: a copy of the player program with the pictures,\n"
+                 "clips, masks, music and settings appended.");
+  CLI::App& app = cl.app();
+  std::optional<std::filesystem::path> source, output, player_arg;
   PackOverrides overrides;
-  if (a.Has("--title")) overrides.title = a.Last("--title");
-  if (a.Has("--preview")) overrides.preview = PathArg(a.Last("--preview"));
-  if (a.Has("--background")) overrides.background = PathArg(a.Last("--background"));
-  if (a.Has("--music"))
-    for (const auto& m : a.values.find("--music")->second) overrides.music.push_back(PathArg(m));
+  bool quiet = false;
+  AddPathOption(app, "SOURCE", source,
+                "a folder of pictures and clips (taken in name order), or a JSON manifest (.json; see the README)")
+      ->required()
+      ->type_name("");
+  AddPathOption(app, "-o,--output", output,
+                "the screen saver to write; .scr is put on its name (default: SOURCE's name with .scr, in this "
+                "folder)");
+  AddPathOption(app, "--player", player_arg, "the player program to copy (default: the first one found of those below)");
+  AddTextOption(app, "--title", overrides.title, "the title (default: the folder's name or the manifest's)");
+  AddPathOption(app, "--preview", overrides.preview, "the picture of the small preview: a Windows bitmap");
+  AddPathOption(app, "--background", overrides.background, "a picture drawn behind every item");
+  AddPathOption(app, "--music", overrides.music, "a track of the playlist; repeat for more");
+  app.add_flag("--quiet", quiet, "no progress display");
+  const std::vector<std::filesystem::path> places = PlayerCandidates(SelfExecutable());
+  std::string footer = "Without --player, the player program is the first of:";
+  for (const auto& p : places) footer += "\n  " + PathText(p);
+  app.footer(footer);
+  if (const auto done = cl.Parse(args)) return *done;
 
   std::filesystem::path player;
-  if (a.Has("--player")) {
-    player = PathArg(a.Last("--player"));
+  if (player_arg) {
+    player = *player_arg;
+  } else if (const auto found = FirstFile(places)) {
+    player = *found;
   } else {
-    player = SelfExecutable().parent_path() / "lumaframer.scr";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(player, ec)) {
-      std::cerr << "lumaframer pack: no player program beside this command (" << PathText(player)
-                << "); build it, or name one with --player FILE\n";
-      return kExitFailure;
-    }
+    std::cerr << "lumaframer pack: no player program found; looked for:\n";
+    for (const auto& p : places) std::cerr << "  " << PathText(p) << "\n";
+    std::cerr << "build it, or name one with --player FILE\n";
+    return kExitFailure;
   }
 
   try {
     std::vector<std::string> skipped;
     std::error_code ec;
-    const PayloadSpec spec = std::filesystem::is_directory(source, ec) ? SpecFromFolder(source, overrides, &skipped)
-                                                                       : SpecFromManifest(source, overrides);
+    const PayloadSpec spec = std::filesystem::is_directory(*source, ec) ? SpecFromFolder(*source, overrides, &skipped)
+                                                                       : SpecFromManifest(*source, overrides);
     for (const auto& s : skipped) std::cerr << "lumaframer pack: skipped " << s << ": not a picture or video clip\n";
-    const auto output = a.Has("--output") ? PathArg(a.Last("--output")) : DefaultOutputFor(source);
+    const auto target = output ? *output : DefaultOutputFor(*source);
 
-    const bool show = !a.Has("--quiet") && IsTerminal(stderr);
+    const bool show = !quiet && IsTerminal(stderr);
     size_t drawn = 0;
-    const PackResult r = PackSaver(spec, player, output, [&](const WriteProgress& p) {
+    const PackResult r = PackSaver(spec, player, target, [&](const WriteProgress& p) {
       if (!show) return;
       std::string line = "packing " + std::to_string(p.done + 1) + "/" + std::to_string(p.total) + ": " + p.label;
       if (line.size() > 78) line = line.substr(0, 75) + "...";

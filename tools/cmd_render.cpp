@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "payload/path_text.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
 #include "platform/random.h"
 #include "slideshow/run_offscreen.h"
 #include "tools/cli.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/png_read.h"
 #include "tools/png_write.h"
@@ -32,46 +34,26 @@ namespace lf::tools {
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: lumaframer render --effect N [options]\n"
-    "       lumaframer render --saver FILE.scr [options]\n"
-    "       lumaframer render --list\n"
-    "       lumaframer render SAVER --item N --out FILE.png  (one item's frame; add --help for more)\n"
-    "\n"
+constexpr char kDescription[] =
     "Plays transition effect N (1..116; 0 shows the new picture at once, any\n"
     "other number a random effect) off screen and writes its frames.\n"
     "\n"
     "With --saver, plays a whole screen saver as the player would, on a virtual\n"
     "clock (a run of minutes takes seconds) with a seeded generator, and writes\n"
-    "what the screen shows at a chosen rate, or a contact sheet.\n"
+    "what the screen shows at a chosen rate, or a contact sheet.";
+
+constexpr char kFooter[] =
+    "--seconds, --fps, --seed and --desktop go with --saver; --steps, --old and\n"
+    "--new with --effect.\n"
     "\n"
-    "options:\n"
-    "  --size WxH         picture or screen size in pixels (default 320x240;\n"
-    "                     640x480 with --saver)\n"
-    "  --steps S          step count, at least 1 (default 32, as the preview)\n"
-    "  --old FILE         the picture on screen before (PNG; default generated)\n"
-    "  --new FILE         the picture the effect brings in (PNG; default generated)\n"
-    "  --out DIR          write every frame as DIR/frame_NNNN.png: frame 0 is the\n"
-    "                     old picture, the last one the final frame\n"
-    "  --sheet FILE       write one contact sheet of evenly spaced frames\n"
-    "  --sheet-frames K   frames on the sheet (default 12)\n"
-    "  --columns C        frames per sheet row (default 4)\n"
-    "  --list             list the effects with their numbers\n"
-    "\n"
-    "options with --saver (and --size, --out, --sheet, --sheet-frames, --columns):\n"
-    "  --seconds T        how long to play, in seconds of the virtual clock\n"
-    "                     (default 30)\n"
-    "  --fps F            pictures per second written by --out (default 10)\n"
-    "  --seed S           seed of the random generator (default 1)\n"
-    "  --desktop FILE     what the desktop shows when the saver starts from it\n"
-    "                     (PNG; default black)\n";
+    "lumaframer render SAVER --item N --out FILE.png composes one item's frame\n"
+    "(add --help to it for more).";
 
 struct RenderOptions {
   std::optional<int32_t> effect;
   std::optional<std::filesystem::path> saver;
   bool size_given = false;
-  int32_t width = 320;
-  int32_t height = 240;
+  PixelSize size{320, 240};
   int32_t seconds = 30;
   int32_t fps = 10;
   uint32_t seed = 1;
@@ -84,64 +66,29 @@ struct RenderOptions {
   int32_t sheet_frames = 12;
   int32_t columns = 4;
   bool list = false;
-  bool help = false;
 };
 
-int32_t ParseInt(const std::string& text, const std::string& option, int32_t min, int32_t max) {
-  return static_cast<int32_t>(ParseWholeNumber(text, option, min, max));
-}
-
-RenderOptions ParseOptions(const Args& args) {
-  RenderOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--list") {
-      o.list = true;
-    } else if (arg == "--effect") {
-      o.effect = ParseInt(value(), arg, INT32_MIN, INT32_MAX);
-    } else if (arg == "--saver") {
-      o.saver = value();
-    } else if (arg == "--seconds") {
-      o.seconds = ParseInt(value(), arg, 1, 24 * 3600);
-    } else if (arg == "--fps") {
-      o.fps = ParseInt(value(), arg, 1, 1000);
-    } else if (arg == "--seed") {
-      o.seed = static_cast<uint32_t>(ParseInt(value(), arg, 0, INT32_MAX));
-    } else if (arg == "--desktop") {
-      o.desktop = value();
-    } else if (arg == "--size") {
-      o.size_given = true;
-      const std::string& v = value();
-      const size_t x = v.find_first_of("xX");
-      if (x == std::string::npos) throw std::invalid_argument("--size wants WxH, not '" + v + "'");
-      o.width = ParseInt(v.substr(0, x), arg, 1, kMaxBitmapSide);
-      o.height = ParseInt(v.substr(x + 1), arg, 1, kMaxBitmapSide);
-      if (int64_t{o.width} * o.height > kMaxBitmapPixels) throw std::invalid_argument("--size is too large");
-    } else if (arg == "--steps") {
-      o.steps = ParseInt(value(), arg, 1, 1000000);
-    } else if (arg == "--old") {
-      o.old_file = value();
-    } else if (arg == "--new") {
-      o.new_file = value();
-    } else if (arg == "--out") {
-      o.out_dir = value();
-    } else if (arg == "--sheet") {
-      o.sheet = value();
-    } else if (arg == "--sheet-frames") {
-      o.sheet_frames = ParseInt(value(), arg, 1, 1000);
-    } else if (arg == "--columns") {
-      o.columns = ParseInt(value(), arg, 1, 1000);
-    } else {
-      throw std::invalid_argument("unknown option '" + arg + "'");
-    }
-  }
-  return o;
+void AddRenderOptions(CLI::App& app, RenderOptions& o) {
+  app.footer(kFooter);
+  app.add_option("--effect", o.effect, "the effect to play")->type_name("N");
+  AddPathOption(app, "--saver", o.saver, "the screen saver to play")->type_name("FILE.scr");
+  AddSizeOption(app, o.size, "picture or screen size in pixels (default 320x240; 640x480 with --saver)");
+  InRange(app.add_option("--steps", o.steps, "step count (default 32, as the preview)"), 1, 1000000);
+  AddPathOption(app, "--old", o.old_file, "the picture on screen before (PNG; default generated)");
+  AddPathOption(app, "--new", o.new_file, "the picture the effect brings in (PNG; default generated)");
+  AddPathOption(app, "--out", o.out_dir,
+                "write every frame as DIR/frame_NNNN.png: frame 0 is the old picture, the last one the final frame")
+      ->type_name("DIR");
+  AddPathOption(app, "--sheet", o.sheet, "write one contact sheet of evenly spaced frames");
+  InRange(app.add_option("--sheet-frames", o.sheet_frames, "frames on the sheet (default 12)"), 1, 1000);
+  InRange(app.add_option("--columns", o.columns, "frames per sheet row (default 4)"), 1, 1000);
+  app.add_flag("--list", o.list, "list the effects with their numbers");
+  InRange(app.add_option("--seconds", o.seconds, "how long to play, in seconds of the virtual clock (default 30)"), 1,
+          24 * 3600);
+  InRange(app.add_option("--fps", o.fps, "pictures per second written by --out (default 10)"), 1, 1000);
+  InRange(app.add_option("--seed", o.seed, "seed of the random generator (default 1)"), 0, INT32_MAX);
+  AddPathOption(app, "--desktop", o.desktop,
+                "what the desktop shows when the saver starts from it (PNG; default black)");
 }
 
 Bitmap32 LoadPicture(const std::optional<std::filesystem::path>& file, int32_t width,
@@ -229,15 +176,12 @@ std::vector<uint32_t> SampleTimes(int64_t duration_ms, int64_t count) {
   return times;
 }
 
-int RenderSaver(const RenderOptions& o) {
-  if (!o.out_dir && !o.sheet) {
-    std::cerr << "lumaframer render: nothing to write (--out DIR or --sheet FILE)\n\n" << kUsage;
-    return 2;
-  }
+int RenderSaver(const RenderOptions& o, const CommandLine& cl) {
+  if (!o.out_dir && !o.sheet) return cl.UsageError("nothing to write (--out DIR or --sheet FILE)");
   OffscreenOptions options;
   options.saver = *o.saver;
-  options.width = o.size_given ? o.width : 640;
-  options.height = o.size_given ? o.height : 480;
+  options.width = o.size_given ? o.size.width : 640;
+  options.height = o.size_given ? o.size.height : 480;
   options.seed = o.seed;
   if (o.desktop) options.desktop = LoadPicture(o.desktop, options.width, options.height, GeneratedOldPicture);
 
@@ -270,13 +214,13 @@ int RenderSaver(const RenderOptions& o) {
   });
   if (o.sheet) WritePng(*o.sheet, ContactSheet(sheet_frames, o.columns));
 
-  std::cout << o.saver->string() << ", " << options.width << " x " << options.height << ", " << o.seconds
+  std::cout << PathText(*o.saver) << ", " << options.width << " x " << options.height << ", " << o.seconds
             << " s: " << report.steps << " steps, " << report.transitions << " transitions";
   if (report.clips > 0) std::cout << ", " << report.clips << (report.clips == 1 ? " clip" : " clips") << " framed";
   if (report.failed_loads > 0) std::cout << ", " << report.failed_loads << " items not shown";
   std::cout << "\n";
-  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << o.out_dir->string() << "\n";
-  if (o.sheet) std::cout << "wrote contact sheet " << o.sheet->string() << "\n";
+  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << PathText(*o.out_dir) << "\n";
+  if (o.sheet) std::cout << "wrote contact sheet " << PathText(*o.sheet) << "\n";
   return 0;
 }
 
@@ -288,41 +232,28 @@ void ListEffects() {
 
 int RunRender(const Args& args) {
   if (WantsRenderItem(args)) return RunRenderItem(args);
+  CommandLine cl("render", kDescription);
   RenderOptions o;
-  try {
-    o = ParseOptions(args);
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "lumaframer render: " << e.what() << "\n\n" << kUsage;
-    return 2;
-  }
-  if (o.help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  AddRenderOptions(cl.app(), o);
+  if (const auto done = cl.Parse(args)) return *done;
+  o.size_given = cl.app().count("--size") > 0;
   if (o.list) {
     ListEffects();
     return 0;
   }
-  if (o.saver && o.effect) {
-    std::cerr << "lumaframer render: --saver and --effect do not go together\n\n" << kUsage;
-    return 2;
-  }
+  if (o.saver && o.effect) return cl.UsageError("--saver and --effect do not go together");
   if (o.saver) {
     try {
-      return RenderSaver(o);
+      return RenderSaver(o, cl);
     } catch (const std::exception& e) {
-      std::cerr << "lumaframer render: " << o.saver->string() << ": " << e.what() << "\n";
+      std::cerr << "lumaframer render: " << PathText(*o.saver) << ": " << e.what() << "\n";
       return 1;
     }
   }
-  if (!o.effect) {
-    std::cerr << "lumaframer render: which effect? (--effect N, or --saver FILE; --list shows the effects)\n\n"
-              << kUsage;
-    return 2;
-  }
+  if (!o.effect) return cl.UsageError("which effect? (--effect N, or --saver FILE; --list shows the effects)");
 
-  const Bitmap32 old_picture = LoadPicture(o.old_file, o.width, o.height, GeneratedOldPicture);
-  const Bitmap32 new_picture = LoadPicture(o.new_file, o.width, o.height, GeneratedNewPicture);
+  const Bitmap32 old_picture = LoadPicture(o.old_file, o.size.width, o.size.height, GeneratedOldPicture);
+  const Bitmap32 new_picture = LoadPicture(o.new_file, o.size.width, o.size.height, GeneratedNewPicture);
   if (o.out_dir) std::filesystem::create_directories(*o.out_dir);
 
   int64_t written = 0;
@@ -356,10 +287,10 @@ int RunRender(const Args& args) {
   } else {
     std::cout << played.effect_run << " \"" << EffectByNumber(played.effect_run).name << "\"";
   }
-  std::cout << ", " << o.width << " x " << o.height << ", " << o.steps << " steps: "
+  std::cout << ", " << o.size.width << " x " << o.size.height << ", " << o.steps << " steps: "
             << played.effect_frames << " frames\n";
-  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << o.out_dir->string() << "\n";
-  if (o.sheet) std::cout << "wrote contact sheet " << o.sheet->string() << "\n";
+  if (o.out_dir) std::cout << "wrote " << written << " pictures to " << PathText(*o.out_dir) << "\n";
+  if (o.sheet) std::cout << "wrote contact sheet " << PathText(*o.sheet) << "\n";
   return 0;
 }
 

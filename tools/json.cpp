@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/utf8.h"
+
 namespace lf::tools {
 
 namespace {
@@ -103,7 +105,11 @@ class JsonParser {
       SkipSpace();
       Expect(':', "':' after the member name");
       SkipSpace();
+      const size_t outer = where_.size();
+      if (outer > 0) where_ += '.';
+      where_ += key;
       v.object_.emplace_back(std::move(key), Value(depth + 1));
+      where_.resize(outer);
       SkipSpace();
       if (Peek() == ',') {
         Step();
@@ -126,7 +132,12 @@ class JsonParser {
     }
     for (;;) {
       SkipSpace();
+      const size_t outer = where_.size();
+      where_ += '[';  // piece by piece: GCC 12 misreports "[" + ... here
+      where_ += std::to_string(v.array_.size());
+      where_ += ']';
       v.array_.push_back(Value(depth + 1));
+      where_.resize(outer);
       SkipSpace();
       if (Peek() == ',') {
         Step();
@@ -154,47 +165,15 @@ class JsonParser {
     return v;
   }
 
-  static void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  // One UTF-8 encoded character, checked for well-formedness.
+  // One UTF-8 encoded character, checked for well-formedness. The error
+  // names the member the text belongs to, as a manifest's author knows it.
   void Utf8Char(std::string& out) {
-    const JsonPosition char_at = here_;
-    const auto bad = [&] { throw JsonError(char_at, "text that is not UTF-8"); };
-    const auto lead = static_cast<unsigned char>(Peek());
-    int extra;
-    uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) extra = 1, cp = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, cp = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, cp = lead & 0x07;
-    else bad();
+    size_t end = pos_;
+    if (!DecodeUtf8(text_, end))
+      Fail("text that is not UTF-8" + (where_.empty() ? std::string() : " in " + where_));
     const size_t start = pos_;
-    Step();
-    for (int i = 0; i < extra; ++i) {
-      const auto c = static_cast<unsigned char>(Peek());
-      if ((c & 0xC0) != 0x80) bad();
-      cp = cp << 6 | (c & 0x3F);
-      Step();
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      bad();
-    out.append(text_.substr(start, pos_ - start));
+    while (pos_ < end) Step();
+    out.append(text_.substr(start, end - start));
   }
 
   std::string String() {
@@ -288,6 +267,7 @@ class JsonParser {
   std::string_view text_;
   size_t pos_ = 0;
   JsonPosition here_;
+  std::string where_;  // the member being read: "items[2].caption.text"
 };
 
 const char* JsonValue::KindName(Kind kind) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/cli.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 
 namespace {
@@ -23,34 +24,33 @@ constexpr Command kCommands[] = {
     {"render", "play a screen saver or one effect off screen into PNG files", lf::tools::RunRender},
 };
 
-void PrintUsage(std::ostream& out) {
-  out << "usage: lumaframer <command> [options]\n\ncommands:\n";
-  for (const auto& c : kCommands) out << "  " << c.name << std::string(10 - c.name.size(), ' ') << c.summary << "\n";
-  out << "\n'lumaframer <command> --help' describes a command.\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    PrintUsage(std::cerr);
-    return 2;
-  }
-  const std::string_view name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
-    PrintUsage(std::cout);
-    return 0;
-  }
+  lf::tools::Args args = lf::tools::Utf8Arguments(argc, argv, 1);
   for (const auto& c : kCommands) {
-    if (c.name != name) continue;
+    if (args.empty() || args.front() != c.name) continue;
+    args.erase(args.begin());
     try {
-      return c.run(lf::tools::Utf8Arguments(argc, argv, 2));
+      return c.run(args);
     } catch (const std::exception& e) {
-      std::cerr << "lumaframer " << name << ": " << e.what() << "\n";
-      return 1;
+      std::cerr << "lumaframer " << c.name << ": " << e.what() << "\n";
+      return lf::tools::kExitFailure;
     }
   }
-  std::cerr << "lumaframer: unknown command '" << name << "'\n";
-  PrintUsage(std::cerr);
-  return 2;
+
+  if (!args.empty() && args.front() == "help") args.front() = "--help";
+  if (!args.empty() && !args.front().starts_with('-')) {
+    lf::tools::CommandLine("", "").UsageError("no command '" + args.front() + "'");
+    return lf::tools::kExitUsage;
+  }
+  // No command named: the command's own help, version or usage error. Each
+  // subcommand parses its own arguments; they are listed here for the help.
+  lf::tools::CommandLine cl("", "Builds, inspects, extracts and renders screen savers.");
+  CLI::App& app = cl.app();
+  app.set_version_flag("--version", "lumaframer " LF_VERSION);
+  app.footer("'lumaframer COMMAND --help' describes a command.");
+  for (const auto& c : kCommands) app.add_subcommand(std::string(c.name), std::string(c.summary));
+  if (const auto done = cl.Parse(args)) return *done;
+  return cl.UsageError("which command? (pack, inspect, extract or render)");
 }

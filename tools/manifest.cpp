@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "payload/path_text.h"
+#include "tools/cli.h"
 #include "tools/file_kinds.h"
 #include "tools/json.h"
 #include "tools/pack.h"
@@ -225,7 +226,7 @@ class ManifestReader {
     if (!v.is_string()) v.Fail(std::string(UseName(use)) + ": expected a file name");
     const std::string& text = v.AsString();
     if (text.empty()) v.Fail(std::string(UseName(use)) + ": empty file name");
-    fs::path p(std::u8string(text.begin(), text.end()));
+    fs::path p = PathArg(text);
     if (p.is_relative()) p = base_ / p;
     std::string why;
     if (!AcceptedExtension(p, use, &why)) v.Fail(PathText(p) + ": " + why);
@@ -263,7 +264,7 @@ class ManifestReader {
     }
     if (!file->is_string()) file->Fail("item: expected a file name");
     const std::string& text = file->AsString();
-    fs::path p(std::u8string(text.begin(), text.end()));
+    fs::path p = PathArg(text);
     if (p.is_relative()) p = base_ / p;
     const bool video = AcceptedExtension(p, Use::kVideo).has_value();
     m.data = File(*file, video ? Use::kVideo : Use::kPicture);

@@ -61,7 +61,7 @@ void CheckData(const ItemData& d, Use use) {
 std::string PayloadText(const std::string& utf8, size_t max_bytes, const std::string& what) {
   std::string bad;
   const auto ansi = Utf8ToAnsi(utf8, &bad);
-  if (!ansi) throw PackError(what + ": contains " + bad + ", which the screen saver's text cannot hold");
+  if (!ansi) throw PackError(what + ": contains " + bad);
   if (ansi->size() > max_bytes)
     throw PackError(what + ": " + std::to_string(ansi->size()) + " characters, more than the " +
                     std::to_string(max_bytes) + " it can hold");

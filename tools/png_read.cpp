@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "payload/path_text.h"
+
 namespace lf::tools {
 
 namespace {
@@ -41,15 +43,15 @@ Bitmap32 DecodePng(std::span<const uint8_t> data) {
 Bitmap32 ReadPng(const std::filesystem::path& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec) throw std::runtime_error("cannot read " + file.string() + ": " + ec.message());
-  if (size > kMaxPngFileBytes) throw std::runtime_error(file.string() + " is too large");
+  if (ec) throw std::runtime_error("cannot read " + PathText(file) + ": " + ec.message());
+  if (size > kMaxPngFileBytes) throw std::runtime_error(PathText(file) + " is too large");
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw std::runtime_error("cannot read " + file.string());
+  if (!in && !in.eof()) throw std::runtime_error("cannot read " + PathText(file));
   try {
     return DecodePng(data);
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(file.string() + ": " + e.what());
+    throw std::runtime_error(PathText(file) + ": " + e.what());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "payload/path_text.h"
+
 namespace lf::tools {
 
 std::vector<uint8_t> EncodePng(const Bitmap32& picture) {
@@ -43,7 +45,7 @@ void WritePng(const std::filesystem::path& file, const Bitmap32& picture) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + PathText(file));
 }
 
 }  // namespace lf::tools

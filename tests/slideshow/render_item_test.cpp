@@ -13,6 +13,7 @@
 #endif
 
 #include "codec/fixtures.h"
+#include "payload/path_text.h"
 #include "payload/writer.h"
 #include "support/test_files.h"
 #include "tools/png_read.h"
@@ -23,10 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Strings are built piece by piece: GCC 12 misreports long chains of +.
+// The command line is UTF-8 and reaches Windows as wide text, so that paths
+// outside the ANSI code page arrive as they are.
 std::string Quoted(fs::path p) {
   p.make_preferred();
   std::string q = "\"";
-  q += p.string();
+  q += PathText(p);
   q += '"';
   return q;
 }
@@ -40,7 +43,7 @@ int RunCommand(const std::string& args, const fs::path& log) {
   line += " 2>&1";
 #ifdef _WIN32
   line = "\"" + line + "\"";
-  return std::system(line.c_str());
+  return _wsystem(fs::path(std::u8string(line.begin(), line.end())).wstring().c_str());
 #else
   const int rc = std::system(line.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -85,8 +88,8 @@ TEST(RenderItemCommand, WritesTheItemsFrameOrExplainsWhyNot) {
   EXPECT_EQ(RunCommand(args("--item 0", nullptr), dir / "log"), 2);
 }
 
-TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
-  test::ScratchDir dir;
+// A screen saver of two one-second items, red then green, 20 x 10 pixels.
+void WriteTwoItemSaver(const fs::path& dir) {
   PayloadSpec spec;
   spec.header.seconds = 1;
   for (Color32 c : {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0)}) {
@@ -99,6 +102,11 @@ TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
   }
   test::WriteFileBytes(dir / "player.exe", std::vector<uint8_t>(1000, 0x90));
   WritePayload(dir / "player.exe", dir / "s.scr", spec);
+}
+
+TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
+  test::ScratchDir dir;
+  WriteTwoItemSaver(dir.path());
   std::string a = "--saver ";
   a += Quoted(dir / "s.scr");
   a += " --size 20x10 --seconds 2 --fps 2 --out ";
@@ -125,6 +133,22 @@ TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
   missing += Quoted(dir / "x.png");
   EXPECT_EQ(RunCommand(missing, dir / "log"), 1);
   EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+// Letters from outside every ANSI code page: the command must open the file
+// the argument names, not one spelt from the code page.
+TEST(RenderSaverCommand, OpensAndWritesPathsWithLettersOfAnyScript) {
+  test::ScratchDir scratch;
+  const fs::path dir = scratch.path() / fs::path(u8"Ωμέγα Ärger 夏");
+  fs::create_directories(dir);
+  WriteTwoItemSaver(dir);
+  std::string a = "--saver ";
+  a += Quoted(dir / "s.scr");
+  a += " --size 20x10 --seconds 1 --sheet ";
+  a += Quoted(dir / fs::path(u8"σελίδα.png"));
+  ASSERT_EQ(RunCommand(a, scratch / "log"), 0) << PathText(dir);
+  EXPECT_EQ(tools::ReadPng(dir / fs::path(u8"σελίδα.png")).width(), 20 * 4 + 8 * 5);
+  EXPECT_NE(test::ReadFileBytes(scratch / "log").size(), 0u);
 }
 
 }  // namespace

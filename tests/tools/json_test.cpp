@@ -39,6 +39,8 @@ TEST(Json, ErrorsNameTheirLineAndColumn) {
       {"\"\\q\"", "1:4", "unknown escape"},
       {"\"\\ud800x\"", "1:8", "unpaired surrogate"},
       {"\"\xC3\x28\"", "1:2", "not UTF-8"},
+      {"\"a\xC0\xA9\"", "1:3", "not UTF-8"},                         // overlong
+      {"{\"t\": [1, {\"u\": \"\xED\xA0\x80\"}]}", "1:18", "not UTF-8 in t[1].u"},  // surrogate
       {"// note\n{}", "1:1", "expected a value"},
       {"{} {}", "1:4", "after the document"},
       {"", "1:1", "unexpected end"},

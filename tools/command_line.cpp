@@ -1,0 +1,163 @@
+#include "tools/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+#include "gfx/bitmap32.h"
+#include "tools/cli.h"
+#include "tools/utf8.h"
+
+namespace lf::tools {
+
+namespace {
+
+constexpr size_t kNameColumn = 24;
+constexpr size_t kLineWidth = 79;
+
+// `text` broken at spaces into lines that fit beside the option names.
+std::string Wrapped(const std::string& text) {
+  constexpr size_t width = kLineWidth - kNameColumn;
+  std::string out;
+  size_t line = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = std::min(text.find(' ', pos), text.size());
+    const size_t word = end - pos;
+    if (line > 0 && line + 1 + word > width) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out.append(text, pos, word);
+    line += word;
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(std::string_view command, const std::string& description)
+    : prefix_(command.empty() ? std::string("lumaframer") : "lumaframer " + std::string(command)),
+      app_(description + "\n", prefix_) {
+  // A value given twice counts the last time, as before; lists take every one.
+  app_.option_defaults()->take_last();
+  app_.get_formatter()->column_width(kNameColumn);
+}
+
+std::optional<int> CommandLine::Parse(const Args& args) {
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app_.parse(reversed);
+    return std::nullopt;
+  } catch (const CLI::CallForHelp&) {
+    for (CLI::Option* o : app_.get_options()) o->description(Wrapped(o->get_description()));
+    std::cout << app_.help();
+    return kExitOk;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app_.version() << "\n";
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+}
+
+int CommandLine::UsageError(const std::string& message) const {
+  std::cerr << prefix_ << ": " << message << "\nRun '" << prefix_ << " --help' for its usage.\n";
+  return kExitUsage;
+}
+
+CLI::Option* InRange(CLI::Option* option, int64_t min, int64_t max) {
+  return option->check(CLI::Range(min, max).description(""))
+      ->type_name(std::to_string(min) + ".." + std::to_string(max));
+}
+
+namespace {
+
+// The size in `text`, or the reason it is none.
+std::optional<PixelSize> ParsePixelSize(const std::string& text, std::string& why) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) {
+    why = "wants WxH, not '" + text + "'";
+    return std::nullopt;
+  }
+  const auto side = [&](std::string_view part, int32_t& out) {
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+    if (ec == std::errc() && end == part.data() + part.size() && out >= 1 && out <= kMaxBitmapSide) return true;
+    why = "wants sides from 1 to " + std::to_string(kMaxBitmapSide) + ", not '" + text + "'";
+    return false;
+  };
+  PixelSize size;
+  const std::string_view view(text);
+  if (!side(view.substr(0, x), size.width) || !side(view.substr(x + 1), size.height)) return std::nullopt;
+  if (int64_t{size.width} * size.height > kMaxBitmapPixels) {
+    why = text + " is too large (at most " + std::to_string(kMaxBitmapPixels) + " pixels)";
+    return std::nullopt;
+  }
+  return size;
+}
+
+}  // namespace
+
+namespace {
+
+// Arguments are UTF-8 (on Windows converted from the wide command line):
+// other bytes are refused rather than guessed at.
+const CLI::Validator kUtf8(
+    [](std::string& text) { return Utf8Fault(text).value_or(std::string()); }, "");
+
+}  // namespace
+
+CLI::Option* AddTextOption(CLI::App& app, const std::string& name, std::optional<std::string>& text,
+                           const std::string& description) {
+  return app.add_option(name, text, description)->type_name("TEXT")->check(kUtf8);
+}
+
+CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional<std::filesystem::path>& path,
+                           const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name, [&path](const std::string& text) { path = PathArg(text); }, description)
+      ->type_name("FILE")
+      ->check(kUtf8);
+}
+
+CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::vector<std::filesystem::path>& paths,
+                           const std::string& description) {
+  return app
+      .add_option_function<std::vector<std::string>>(
+          name,
+          [&paths](const std::vector<std::string>& texts) {
+            for (const auto& t : texts) paths.push_back(PathArg(t));
+          },
+          description)
+      ->type_name("FILE")
+      ->check(kUtf8)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+}
+
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description) {
+  const CLI::Validator check(
+      [](std::string& text) {
+        std::string why;
+        return ParsePixelSize(text, why) ? std::string() : why;
+      },
+      "");
+  return app
+      .add_option_function<std::string>(
+          "--size",
+          [&size](const std::string& text) {
+            std::string why;
+            size = *ParsePixelSize(text, why);
+          },
+          description)
+      ->type_name("WxH")
+      ->check(check);
+}
+
+}  // namespace lf::tools
