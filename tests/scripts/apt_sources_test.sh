@@ -47,7 +47,8 @@ URIs: file:/srv/apt/local
 Suites: ./" "$dir/a.list" "$dir/b.list" "$dir/missing.list"
 
 # deb822: several URIs and suites, field names in any case, continued lines,
-# a key written inline, a stanza with its sources on, a disabled stanza.
+# a key written inline (copied as it stands), a stanza with its sources on,
+# a disabled stanza.
 cat >"$dir/c.sources" <<'S'
 Types: deb
 URIs: http://mirror-1.invalid/debian
@@ -92,15 +93,7 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
-Types: deb-src
-URIs: http://mirror-5.invalid/extra
-Suites: stable
-Components: main
-Signed-By:
- -----BEGIN PGP PUBLIC KEY BLOCK-----
- .
- mQINBF0AAAE=
- -----END PGP PUBLIC KEY BLOCK-----" "$dir/c.sources" "$dir/d.sources"
+$(sed 's/^Types: deb$/Types: deb-src/' "$dir/d.sources")" "$dir/c.sources" "$dir/d.sources"
 
 # Both formats together; every entry already has its sources.
 cat >"$dir/e.list" <<'L'
