@@ -51,7 +51,7 @@ if(WIN32)
   message(STATUS "Windows libraries from ${lf_win_deps_prefix}")
   # A new prefix (new versions or compiler) must not link the old one's files.
   if(NOT "${LF_WIN_DEPS_PREFIX_USED}" STREQUAL "${lf_win_deps_prefix}")
-    foreach(lib zlib jpeg png gif tiff pixman)
+    foreach(lib zlib jpeg turbojpeg png gif tiff pixman)
       unset(LF_${lib}_INCLUDE CACHE)
       unset(LF_${lib}_LIBRARY CACHE)
     endforeach()
@@ -65,6 +65,8 @@ endif()
 
 lf_import(zlib zlib.h NAMES z zlib)
 lf_import(jpeg jpeglib.h NAMES jpeg)
+# TurboJPEG: the command's lossless turns of photographs.
+lf_import(turbojpeg turbojpeg.h NAMES turbojpeg)
 lf_import(png png.h NAMES png16 png DEPS lf::zlib)
 lf_import(gif gif_lib.h NAMES gif)
 lf_import(tiff tiffio.h NAMES tiff DEPS lf::jpeg lf::zlib)

@@ -63,6 +63,10 @@ struct DecodeOptions {
   DecodeLimits limits;
   // When set and cancelled, the decode is abandoned (Abandoned is thrown).
   const CancelToken* cancel = nullptr;
+  // TIFF: leave the pixels in the order the file stores them and report the
+  // file's orientation in Picture::orientation (the `lumaframer` command
+  // turns such pictures itself; the player lets the decoder turn them).
+  bool keep_stored_orientation = false;
 };
 
 struct Picture {
@@ -74,6 +78,9 @@ struct Picture {
   Bitmap32 bitmap;
   PictureAlpha alpha = PictureAlpha::kOpaque;
   PictureFormat format = PictureFormat::kUnknown;
+  // How the bitmap must be turned to stand upright (1 to 8, as the TIFF and
+  // EXIF orientation tag); 1 unless keep_stored_orientation was asked for.
+  int orientation = 1;
 };
 
 // Decodes a whole file held in memory; `extension` picks the decoder.

@@ -159,10 +159,13 @@ Picture DecodeTiff(std::span<const uint8_t> data, const DecodeOptions& options) 
   RgbaImage rgba;
   if (!TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, reason)) Refuse(file, reason);
   rgba.begun = true;
-  rgba.image.req_orientation = ORIENTATION_TOPLEFT;
+  // Asking for the file's own orientation leaves the rows and columns as stored.
+  rgba.image.req_orientation = options.keep_stored_orientation ? rgba.image.orientation : ORIENTATION_TOPLEFT;
 
   Picture picture;
   picture.format = PictureFormat::kTiff;
+  if (options.keep_stored_orientation && rgba.image.orientation >= 1 && rgba.image.orientation <= 8)
+    picture.orientation = rgba.image.orientation;
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);
   picture.bitmap.SetSize(picture.width, picture.height);

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev  # the command's argument parser (header-only; the Windows builds use it too)
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libpixman-1-dev
   libjpeg-turbo-progs  # djpeg, the peer of the JPEG decoding benchmark
+  libturbojpeg0-dev    # lossless turns of photographs when packing
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # fuzzing
   clang libclang-rt-14-dev
@@ -31,22 +32,34 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# The source packages come from the same places as this machine's packages:
+# a deb-src entry for each of its configured deb entries that has none yet.
+source "$(dirname "$0")/apt-sources.sh"
 src_list=/etc/apt/sources.list.d/lumaframer-deb-src.sources
+shopt -s nullglob
+apt_lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+shopt -u nullglob
+own_lists=()
+for f in "${apt_lists[@]}"; do [ "$f" = "$src_list" ] || own_lists+=("$f"); done
+rc=0
+entries=$(lf_deb_src_list "${own_lists[@]}") || rc=$?
+if [ $rc -ne 0 ]; then
+  echo "install-deps: no deb entry in /etc/apt/sources.list, /etc/apt/sources.list.d/*.list or *.sources;" \
+    "cannot tell where Debian's source packages come from" >&2
+  exit 1
+fi
+wanted=""
+if [ -n "$entries" ]; then
+  wanted="# Written by Lumaframer's scripts/install-deps.sh from this machine's deb entries.
+$entries"
+fi
 need_update=0
-if [ ! -f "$src_list" ]; then
-  as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+if [ "$wanted" != "$(cat "$src_list" 2>/dev/null || true)" ]; then
+  if [ -n "$wanted" ]; then
+    printf '%s\n' "$wanted" | as_root tee "$src_list" >/dev/null
+  else
+    as_root rm -f "$src_list"
+  fi
   need_update=1
 fi
 

@@ -52,6 +52,13 @@ configure_and_build() {
 
 mkdir -p "$builds"
 
+# 0. The scripts' own tests: how install-deps.sh reads apt's source lists.
+for t in tests/scripts/*_test.sh; do
+  "$t" >"$builds/$(basename "$t" .sh).log" 2>&1
+  rc=$?; grep -v '^ok: ' "$builds/$(basename "$t" .sh).log"
+  tally_step "$t" $rc
+done
+
 # 1. Native unit tests.
 t0=$SECONDS
 if configure_and_build "$builds/native" -DLF_BENCH=ON; then

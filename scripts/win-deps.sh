@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles the third-party libraries of the Windows builds, static, with
 # the MinGW-w64 posix compilers, from Debian's own source packages:
-# libjpeg-turbo (with its SIMD code), libpng, giflib, libtiff (zlib and JPEG
+# libjpeg-turbo (with its SIMD code and TurboJPEG), libpng, giflib, libtiff (zlib and JPEG
 # only), pixman and GoogleTest (gtest and gmock). zlib is Debian's
 # libz-mingw-w64-dev and is not built here.
 #
@@ -193,14 +193,15 @@ cmake_configure() {
 
 build_libjpeg_turbo() {
   cmake_configure libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
-  # Only the library: the command-line tools are of no use here.
-  ninja -C "$work/build/libjpeg-turbo" -j "$jobs" jpeg-static
+    -DWITH_TURBOJPEG=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
+  # Only the libraries: the command-line tools are of no use here. TurboJPEG's
+  # transform API turns photographs without loss when the command packs them.
+  ninja -C "$work/build/libjpeg-turbo" -j "$jobs" jpeg-static turbojpeg-static
   install -d "$prefix/include" "$prefix/lib"
-  install -m 644 "$work/build/libjpeg-turbo/libjpeg.a" "$prefix/lib/"
+  install -m 644 "$work/build/libjpeg-turbo/libjpeg.a" "$work/build/libjpeg-turbo/libturbojpeg.a" "$prefix/lib/"
   install -m 644 "$work/build/libjpeg-turbo/jconfig.h" "$prefix/include/"
   local h
-  for h in jpeglib.h jmorecfg.h jerror.h; do
+  for h in jpeglib.h jmorecfg.h jerror.h turbojpeg.h; do
     install -m 644 "$work/src/libjpeg-turbo/$h" "$prefix/include/"
   done
 }

@@ -44,6 +44,18 @@ std::string Colour(int32_t c) {
   return s.str();
 }
 
+// "N bytes", with the size in KiB or MiB beside it from 1 KiB on.
+std::string Size(int64_t bytes) {
+  std::ostringstream s;
+  s << bytes << " bytes";
+  if (bytes >= 1024) {
+    const bool mib = bytes >= 1024 * 1024;
+    s << std::fixed << std::setprecision(1) << " (" << static_cast<double>(bytes) / (mib ? 1024.0 * 1024.0 : 1024.0)
+      << (mib ? " MiB)" : " KiB)");
+  }
+  return s.str();
+}
+
 class Inspector {
  public:
   Inspector(const std::filesystem::path& saver, std::ostream& out) : saver_(saver), out_(out) {}
@@ -91,8 +103,9 @@ class Inspector {
 
   void Sections(const Payload& p) {
     const PayloadLayout& at = p.layout;
-    out_ << "length: " << at.file_length << " bytes; program " << at.payload_start << " bytes; payload "
-         << p.header.payload_size << " bytes\n\nsections:\n";
+    out_ << "length: " << Size(at.file_length) << "\n  player " << Size(at.payload_start)
+         << ", the program before the payload\n  payload " << Size(at.file_length - at.payload_start)
+         << "\n\nsections:\n";
     const struct {
       const char* name;
       int64_t start, end;

@@ -8,6 +8,7 @@
 #include "slideshow/compose_item.h"
 #include "tools/ansi.h"
 #include "tools/file_kinds.h"
+#include "tools/upright.h"
 
 namespace lf::tools {
 
@@ -160,7 +161,7 @@ PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::pa
   CheckSpecFiles(contents);
   output = WithScrExtension(std::move(output));
   PackResult result;
-  result.layout = WritePayload(player, output, contents, progress);
+  result.layout = WritePayload(player, output, WithUprightPictures(contents), progress);
   result.output = output;
   return result;
 }

@@ -42,6 +42,13 @@ TEST(Inspect, ASoundScreenSaverIsOk) {
   for (const char* expected : {"Title       \"Small\"", "Effect      3 effects: 1 5 116", "images (2):",
                                "caption \"First\"", "masks (1):", "music (2):", "result: ok"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  // How much of the file is the player and how much the payload.
+  const PayloadLayout& at = s.payload.layout;
+  for (const std::string& expected :
+       {"length: " + std::to_string(s.bytes.size()) + " bytes",
+        "  player " + std::to_string(at.payload_start) + " bytes",
+        "  payload " + std::to_string(s.bytes.size() - static_cast<size_t>(at.payload_start)) + " bytes"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 TEST(Inspect, NamesClipAndTrackKindsWithWhatAClipsHeaderSays) {

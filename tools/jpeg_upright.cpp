@@ -1,0 +1,94 @@
+#include "tools/jpeg_upright.h"
+
+#include <turbojpeg.h>
+
+#include <memory>
+#include <string>
+
+#include "codec/decoders.h"
+#include "tools/jpeg_markers.h"
+#include "tools/orientation.h"
+#include "tools/orientation_tag.h"
+
+namespace lf::tools {
+
+namespace {
+
+using codec::CheckPictureSize;
+using codec::Fail;
+
+constexpr const char* kFormat = "JPEG";
+constexpr int kQuality = 95;
+
+// TurboJPEG's lossless operation for each orientation, indexed by it.
+constexpr int kTransforms[] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
+                               TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+
+struct HandleFree {
+  void operator()(void* h) const { tjDestroy(h); }
+};
+using Handle = std::unique_ptr<void, HandleFree>;
+
+struct BufferFree {
+  void operator()(unsigned char* p) const { tjFree(p); }
+};
+using Buffer = std::unique_ptr<unsigned char, BufferFree>;
+
+Handle Open(tjhandle h) {
+  if (h == nullptr) Fail(kFormat, std::string("cannot start TurboJPEG: ") + tjGetErrorStr2(nullptr));
+  return Handle(h);
+}
+
+[[noreturn]] void FailWith(const Handle& h, const char* doing) {
+  Fail(kFormat, std::string(doing) + ": " + tjGetErrorStr2(h.get()));
+}
+
+std::vector<uint8_t> Copy(const Buffer& b, unsigned long size) { return {b.get(), b.get() + size}; }
+
+}  // namespace
+
+TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const DecodeLimits& limits) {
+  if (!NeedsTurn(orientation)) Fail(kFormat, "orientation " + std::to_string(orientation) + " needs no turn");
+  const auto* in = jpeg.data();
+  const auto in_size = static_cast<unsigned long>(jpeg.size());
+  const Handle transformer = Open(tjInitTransform());
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(transformer.get(), in, in_size, &width, &height, &subsampling, &colorspace) != 0)
+    FailWith(transformer, "cannot read the header");
+  CheckPictureSize(kFormat, width, height, limits);
+
+  TurnedJpeg turned;
+  tjtransform lossless{};
+  lossless.op = kTransforms[orientation];
+  lossless.options = TJXOPT_PERFECT;
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  if (tjTransform(transformer.get(), in, in_size, 1, &out, &out_size, &lossless, 0) == 0) {
+    // The transform copies every marker, EXIF included.
+    turned.bytes = Copy(Buffer(out), out_size);
+    turned.lossless = true;
+  } else {
+    tjFree(out);
+    out = nullptr;
+    out_size = 0;
+    // Partial blocks at an edge: decode, turn and encode again. CMYK stays
+    // CMYK; 4-byte pixels of either kind fit a Bitmap32.
+    const int format = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? TJPF_CMYK : TJPF_BGRX;
+    Bitmap32 stored(width, height);
+    if (tjDecompress2(transformer.get(), in, in_size, reinterpret_cast<unsigned char*>(stored.bits()), width, 0,
+                      height, format, TJFLAG_ACCURATEDCT) != 0)
+      FailWith(transformer, "cannot decode the picture");
+    const Bitmap32 upright = TurnUpright(stored, orientation);
+    const Handle compressor = Open(tjInitCompress());
+    const int rc = tjCompress2(compressor.get(), reinterpret_cast<const unsigned char*>(upright.bits()),
+                               upright.width(), 0, upright.height(), format, &out, &out_size, subsampling, kQuality,
+                               TJFLAG_ACCURATEDCT);
+    Buffer encoded(out);
+    if (rc != 0) FailWith(compressor, "cannot encode the turned picture");
+    turned.bytes = WithMetadataOf(jpeg, Copy(encoded, out_size));
+  }
+  SetExifOrientation(turned.bytes, kUpright);
+  return turned;
+}
+
+}  // namespace lf::tools
