@@ -154,11 +154,6 @@ std::string_view KindName(std::string_view ext) {
   return f != nullptr ? f->kind : std::string_view("unknown kind");
 }
 
-bool IsMusicExtension(std::string_view ext) {
-  const Format* f = Find(ext);
-  return f != nullptr && f->music;
-}
-
 std::optional<uint8_t> MaskFormatOf(std::string_view ext) {
   const Format* f = Find(ext);
   if (f == nullptr) return std::nullopt;

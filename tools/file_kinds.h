@@ -34,7 +34,6 @@ bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head);
 
 // An image table extension that the picture loader decodes.
 bool IsPictureExtension(std::string_view ext);
-bool IsMusicExtension(std::string_view ext);
 // What a file of this extension holds ("AVI video clip", "WAV sound"...).
 std::string_view KindName(std::string_view ext);
 
