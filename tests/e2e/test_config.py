@@ -340,7 +340,8 @@ class Configuration(DialogTest):
         self.assertTrue(s.wait_end())
 
     def focused(self, title, ids):
-        names = [name for name, i in ids.items() if controls(title).get(i, {}).get("focused")]
+        found = controls(title)
+        names = [name for name, i in ids.items() if found.get(i, {}).get("focused")]
         return names[0] if names else None
 
     def test_keyboard_tab_order_accelerators_and_page_keys(self):
