@@ -416,6 +416,16 @@ def pack(title, exit_link=None, settings=None, background=None, banner=False, pr
     return out
 
 
+def click_at(x, y):
+    """A left click at (x, y) on the screen. The pointer moves first and the
+    click follows a moment later: pressed at once, Wine may still take the
+    press at the pointer's old place (a second click on the item clicked
+    before, which changes nothing)."""
+    run(["xdotool", "mousemove", str(x), str(y)])
+    time.sleep(0.2)
+    run(["xdotool", "click", "1"])
+
+
 class PlayerTest(unittest.TestCase):
     def setUp(self):
         self.savers = []

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import time
 
-from e2e_lib import (ARGS, PlayerTest, cursor_image, pack, probe, probe_records, registry_values, run,
+from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, pack, probe, probe_records, registry_values, run,
                      visible_window, wait_for, write_bmp)
 from test_media import write_tone
 
@@ -137,7 +137,7 @@ class DialogTest(PlayerTest):
         left, top, right, bottom = record["screen"]
         x = (left + right) // 2 if x is None else x
         y = (top + bottom) // 2 if y is None else y
-        run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+        click_at(x, y)
         time.sleep(0.5)
 
     def cursor_over(self, record):

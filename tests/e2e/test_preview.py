@@ -5,7 +5,7 @@ import os
 import subprocess
 import time
 
-from e2e_lib import (ARGS, PlayerTest, ScreenReader, pack, parse_ppm, pixel, probe, run, screenshot, visible_window,
+from e2e_lib import (ARGS, PlayerTest, click_at, ScreenReader, pack, parse_ppm, pixel, probe, run, screenshot, visible_window,
                      wait_for, wine_path)
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -29,7 +29,7 @@ def centre(rect):
 
 
 def click(point):
-    run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1"])
+    click_at(point[0], point[1])
 
 
 class EffectPreview(PlayerTest):
