@@ -1,8 +1,8 @@
-// Pixel benchmarks, each beside its floor or peer in the same run: a frame
-// copy (memcpy of one 1920 × 1080 × 4 frame) or pixman doing the same job.
-// Counters: `frame_copies` is the mean processor time per iteration over
-// that of a frame copy made after each iteration; `vs_pixman` the same
-// against pixman's bilinear transform of the same picture, timed just before.
+// Pixel benchmarks, each beside its floor or peer in the same run: a cold
+// frame copy (bench/frame_copy.h) or pixman doing the same job. Counters:
+// `ms` is the mean processor time per iteration, `cold_copies` that over a
+// cold frame copy made after each iteration; `vs_pixman` the same against
+// pixman's bilinear transform of the same picture, timed just before.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -24,7 +24,7 @@ namespace lf {
 namespace {
 
 using bench::CpuSeconds;
-using bench::RunAgainstFrameCopy;
+using bench::RunAgainstColdCopy;
 
 constexpr int32_t kW = 1920, kH = 1080;
 
@@ -38,9 +38,10 @@ Bitmap32 Picture(int32_t w, int32_t h, uint32_t seed) {
   return b;
 }
 
+// A warm copy (one buffer pair, copied again and again) against the cold one.
 void BM_FrameCopy(benchmark::State& state) {
   std::vector<Color32> a(size_t{kW} * kH, 0xFF102030u), b(size_t{kW} * kH);
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     std::memcpy(b.data(), a.data(), a.size() * sizeof(Color32));
     benchmark::DoNotOptimize(b.data());
   });
@@ -88,7 +89,7 @@ class PixmanPeer {
 void BM_PixmanBilinear6000x4000To1080p(benchmark::State& state) {
   Bitmap32 dst(kW, kH);
   PixmanPeer peer(BigPicture(), dst);
-  RunAgainstFrameCopy(state, [&] { peer.Run(); });
+  RunAgainstColdCopy(state, [&] { peer.Run(); });
 }
 BENCHMARK(BM_PixmanBilinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +121,7 @@ BENCHMARK(BM_DrawLinear6000x4000To1080p)->Unit(benchmark::kMillisecond);
 // whole picture, and bilinear from a picture of the averaged size.
 void BM_AreaStep6000x4000(benchmark::State& state) {
   const Bitmap32& src = BigPicture();
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     const Bitmap32 half = AverageBlocks(src, src.bounds(), 1, 1);
     benchmark::DoNotOptimize(half.bits());
   });
@@ -130,7 +131,7 @@ BENCHMARK(BM_AreaStep6000x4000)->Unit(benchmark::kMillisecond);
 void BM_BilinearStep3000x2000To1080p(benchmark::State& state) {
   const Bitmap32 src = Picture(3000, 2000, 2);
   Bitmap32 dst(kW, kH);
-  RunAgainstFrameCopy(state, [&] { ResampleLinear(dst, dst.bounds(), src, src.bounds()); });
+  RunAgainstColdCopy(state, [&] { ResampleLinear(dst, dst.bounds(), src, src.bounds()); });
 }
 BENCHMARK(BM_BilinearStep3000x2000To1080p)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +141,7 @@ void BM_MasterAlphaBlend1080p(benchmark::State& state) {
   const Bitmap32 a = Picture(kW, kH, 3);
   Bitmap32 b = Picture(kW, kH, 4);
   uint8_t v = 0;
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     BlendRect(b, 0, 0, a, a.bounds(), static_cast<uint8_t>(1 + (v++ % 254)));
   });
 }
@@ -150,7 +151,7 @@ BENCHMARK(BM_MasterAlphaBlend1080p)->Unit(benchmark::kMillisecond);
 void BM_CrossfadeFrame1080p(benchmark::State& state) {
   const Bitmap32 old_pic = Picture(kW, kH, 5), new_pic = Picture(kW, kH, 6);
   Bitmap32 work(kW, kH);
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     DrawBitmap(work, old_pic);
     DrawBitmap(work, new_pic, {DrawMode::kBlend, 128, Filter::kNearest});
   });
@@ -161,7 +162,7 @@ BENCHMARK(BM_CrossfadeFrame1080p)->Unit(benchmark::kMillisecond);
 void BM_CrossfadeFrameMixed1080p(benchmark::State& state) {
   const Bitmap32 old_pic = Picture(kW, kH, 5), new_pic = Picture(kW, kH, 6);
   Bitmap32 work(kW, kH);
-  RunAgainstFrameCopy(state, [&] { Mix(work, old_pic, new_pic, 128); });
+  RunAgainstColdCopy(state, [&] { Mix(work, old_pic, new_pic, 128); });
 }
 BENCHMARK(BM_CrossfadeFrameMixed1080p)->Unit(benchmark::kMillisecond);
 
@@ -176,7 +177,7 @@ void BM_MaskedBlend1080p(benchmark::State& state) {
       const double dx = (x - kW / 2.0) / kW, dy = (y - kH / 2.0) / kH;
       mask.row(y)[x] = static_cast<uint8_t>(254.0 * std::max(0.0, 1.0 - 2 * (dx * dx + dy * dy)) + 1);
     }
-  RunAgainstFrameCopy(state, [&] { BlendMasked(frame, 0, 0, pic, mask, 230); });
+  RunAgainstColdCopy(state, [&] { BlendMasked(frame, 0, 0, pic, mask, 230); });
 }
 BENCHMARK(BM_MaskedBlend1080p)->Unit(benchmark::kMillisecond);
 
@@ -186,7 +187,7 @@ void BM_CopyThroughEllipse1080p(benchmark::State& state) {
   const Bitmap32 src = Picture(kW, kH, 9);
   Bitmap32 dst(kW, kH);
   const Region ellipse = Region::Ellipse(Rect{0, 0, kW, kH});
-  RunAgainstFrameCopy(state, [&] { CopyInRegion(dst, src, ellipse); });
+  RunAgainstColdCopy(state, [&] { CopyInRegion(dst, src, ellipse); });
 }
 BENCHMARK(BM_CopyThroughEllipse1080p)->Unit(benchmark::kMillisecond);
 
@@ -194,7 +195,7 @@ BENCHMARK(BM_CopyThroughEllipse1080p)->Unit(benchmark::kMillisecond);
 void BM_BuildAndCopyThroughEllipse1080p(benchmark::State& state) {
   const Bitmap32 src = Picture(kW, kH, 9);
   Bitmap32 dst(kW, kH);
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     const Region ellipse = Region::Ellipse(Rect{0, 0, kW, kH}) & Region(dst.bounds());
     CopyInRegion(dst, src, ellipse);
   });

@@ -12,8 +12,8 @@
 // BM_TickToFirstFrame: from the slideshow timer's tick to the first present
 // of the transition it starts, for such an item: prepared in the background
 // while the previous picture was shown (the player) against prepared on
-// the tick. The goal for the first is one frame delay, 9 ms. The peer is a
-// frame copy at the screen's size (frame_copy_ms).
+// the tick. The goal for the first is one frame delay, 9 ms. The peer is a cold
+// frame copy at the screen's size (cold_copy_ms).
 //
 // BM_AbandonPreparation: closing a run (Slideshow::Stop) while the worker
 // prepares a 24-megapixel JPEG (argument 0) or the costliest hostile JPEG
@@ -290,10 +290,7 @@ void BM_TickToFirstFrame(benchmark::State& state) {
   // The peer: one copy of a screen-sized frame, timed in processor time
   // once no other thread of the slideshow works.
   show.preparer().WaitIdle();
-  constexpr int kCopies = 20;
-  double copy_seconds = 0;
-  for (int i = 0; i < kCopies; ++i) copy_seconds += lf::bench::TimedFrameCopy();
-  state.counters["frame_copy_ms"] = copy_seconds * 1e3 / kCopies;
+  state.counters["cold_copy_ms"] = lf::bench::ColdFrameCopy::Instance().MeanTimedCopy(20) * 1e3;
   state.SetLabel(background ? "prepared in the background" : "prepared on the tick");
 }
 

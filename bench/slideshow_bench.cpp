@@ -1,8 +1,8 @@
 // Composing a slideshow frame: the masked picture blend beside a plain frame
 // copy (its floor) and beside pixman doing the same blend, in the same run.
-// Counter `frame_copies`: processor time per iteration over that of one
-// frame copy (memcpy of 1920 × 1080 × 4 bytes) made after each iteration, so
-// that both see the same load on a shared machine.
+// Counters: `ms`, processor time per iteration, and `cold_copies`, that
+// over one cold frame copy (bench/frame_copy.h) made after each iteration,
+// so that both see the same load on a shared machine.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -22,7 +22,7 @@
 namespace lf {
 namespace {
 
-using bench::RunAgainstFrameCopy;
+using bench::RunAgainstColdCopy;
 
 constexpr int32_t kW = 1920, kH = 1080;
 
@@ -54,7 +54,7 @@ void BM_BlendPictureMasked(benchmark::State& state) {
   const Bitmap32 picture = Noise(kW, kH, 1);
   const Bitmap32 mask = Vignette(mw, mw * kH / kW);
   Bitmap32 frame = Noise(kW, kH, 2);
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     BlendPicture(picture, frame, frame.bounds(), &mask);
     benchmark::DoNotOptimize(frame.bits());
   });
@@ -68,7 +68,7 @@ void BM_PixmanMaskedPeer(benchmark::State& state) {
   Bitmap32 picture = Noise(kW, kH, 1);
   const Bitmap32 mask = Vignette(640, 360);
   Bitmap32 frame = Noise(kW, kH, 2);
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     Plane8 mw(640, 360);
     for (int32_t y = 0; y < 360; ++y)
       for (int32_t x = 0; x < 640; ++x) mw.row(y)[x] = static_cast<uint8_t>(BlueOf(mask.row(y)[x]));
@@ -94,7 +94,7 @@ void BM_BlendPictureScaled(benchmark::State& state) {
   Bitmap32 frame = Noise(kW, kH, 4);
   const Rect rect = FitRect(kW, kH, picture.width(), picture.height());
   const bool masked = state.range(0) != 0;
-  RunAgainstFrameCopy(state, [&] {
+  RunAgainstColdCopy(state, [&] {
     BlendPicture(picture, frame, rect, masked ? &mask : nullptr);
     benchmark::DoNotOptimize(frame.bits());
   });
