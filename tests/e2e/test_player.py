@@ -202,6 +202,18 @@ class Slideshow(PlayerTest):
             cover.wait(10)
 
 
+def distinct_states(shown, seconds):
+    """What `shown()` returns for `seconds`, each state once as it comes,
+    leaving out states with a monitor that showed none of the colours."""
+    states = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        state = shown()
+        if None not in state and (not states or states[-1] != state):
+            states.append(state)
+    return states
+
+
 class SecondMonitor(PlayerTest):
     """Runs only on a display of two monitors (run_e2e.sh's second pass)."""
 
@@ -226,12 +238,7 @@ class SecondMonitor(PlayerTest):
         # The run's second window covers the second monitor.
         self.assertTrue(wait_for(lambda: visible_window_at("Two Monitors", left, top, right - left, bottom - top),
                                  10), "no window on the second monitor")
-        states = []
-        end = time.monotonic() + 11
-        while time.monotonic() < end:
-            state = shown()
-            if None not in state and (not states or states[-1] != state):
-                states.append(state)
+        states = distinct_states(shown, 11)
         # The first item shows on both; then each new item goes to the
         # monitor that did not get the last one, in the payload's order.
         self.assertEqual(states[0], (RED, RED), states)
@@ -262,7 +269,7 @@ class ThreeMonitors(PlayerTest):
         # The pointer starts on the third monitor: the run's exit is tried there.
         px, py = rects[2][0] + 200, rects[2][1] + 200
         s, window = self.start_full_screen(title, pointer=(px, py), colors=colors, effects="none",
-                                           settings={"seconds": 1, "display_order": "sequential"})
+                                           settings={"seconds": 2, "display_order": "sequential"})
 
         # Exactly one window of the run on each monitor, covering it.
         def covering():
@@ -284,12 +291,7 @@ class ThreeMonitors(PlayerTest):
                 state.append(color)
             return tuple(state)
 
-        states = []
-        end = time.monotonic() + 7.5
-        while time.monotonic() < end:
-            state = shown()
-            if None not in state and (not states or states[-1] != state):
-                states.append(state)
+        states = distinct_states(shown, 13)
         # The first item on all three; then item after item goes to the next
         # monitor in turn.
         expected = [(RED, RED, RED), (RED, GREEN, RED), (RED, GREEN, BLUE), (YELLOW, GREEN, BLUE),
