@@ -17,9 +17,11 @@
 # for long.
 #
 # LF_WINE_SCREEN sets the virtual screen (default 1280x1024x24).
-# LF_WINE_SECOND_SCREEN=WxH adds a second monitor to the right of the first:
-# Xvfb cannot place screens side by side, so the display is then an Xorg
-# server with the dummy driver and Xinerama.
+# LF_WINE_SCREENS=WxH,WxH[,...] makes a display of several monitors instead,
+# side by side from the left in that order, top-aligned, the first the
+# primary: Xvfb cannot place screens side by side, so the display is then an
+# Xorg server with the dummy driver and Xinerama. LF_WINE_SECOND_SCREEN=WxH
+# is short for LF_WINE_SCREENS=$LF_WINE_SCREEN,WxH.
 
 # The start time of a running process (nothing once it is gone or a zombie):
 # with its pid it names the process, where a pid alone may have been reused.
@@ -74,13 +76,22 @@ _lf_sweep_stale() {
   done
 }
 
-# An Xorg configuration of two dummy screens, the second right of the first,
+# The monitors asked for: a comma-separated list of two or more sizes, or
+# nothing for one screen.
+_lf_screens() {
+  if [ -n "${LF_WINE_SCREENS:-}" ]; then
+    echo "$LF_WINE_SCREENS"
+  elif [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
+    echo "${LF_WINE_SCREEN:-1280x1024x24},$LF_WINE_SECOND_SCREEN"
+  fi
+}
+
+# An Xorg configuration of dummy screens, each right of the one before,
 # joined by Xinerama: sizes as WxH (a depth after them is ignored).
-_lf_two_screen_config() {
-  local i size w h
+_lf_screens_config() {
+  local i=0 size w h layout=""
   printf 'Section "ServerFlags"\n  Option "Xinerama" "on"\n  Option "AutoAddDevices" "false"\nEndSection\n'
-  for i in 0 1; do
-    if [ $i -eq 0 ]; then size=$1; else size=$2; fi
+  for size in "$@"; do
     w=${size%%x*}; h=${size#*x}; h=${h%%x*}
     # Any timing will do for the dummy driver: a 60 Hz mode with small blanks.
     printf 'Section "Device"\n  Identifier "d%s"\n  Driver "dummy"\n  VideoRam 128000\nEndSection\n' $i
@@ -91,8 +102,14 @@ _lf_two_screen_config() {
     printf 'Section "Screen"\n  Identifier "s%s"\n  Device "d%s"\n  Monitor "m%s"\n  DefaultDepth 24\n' $i $i $i
     printf '  SubSection "Display"\n    Depth 24\n    Modes "%sx%s"\n    Virtual %s %s\n  EndSubSection\nEndSection\n' \
       "$w" "$h" "$w" "$h"
+    if [ $i -eq 0 ]; then
+      layout+='  Screen 0 "s0"\n'
+    else
+      layout+="  Screen $i \"s$i\" RightOf \"s$((i - 1))\"\n"
+    fi
+    i=$((i + 1))
   done
-  printf 'Section "ServerLayout"\n  Identifier "l"\n  Screen 0 "s0"\n  Screen 1 "s1" RightOf "s0"\nEndSection\n'
+  printf 'Section "ServerLayout"\n  Identifier "l"\n%bEndSection\n' "$layout"
 }
 
 lf_wine_start() {
@@ -108,8 +125,11 @@ lf_wine_start() {
 
   # The X server picks a free display itself and writes its number once it
   # accepts clients; nothing can race us for the number.
-  if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
-    _lf_two_screen_config "${LF_WINE_SCREEN:-1280x1024x24}" "$LF_WINE_SECOND_SCREEN" >"$dir/xorg.conf"
+  local screens
+  screens=$(_lf_screens)
+  if [ -n "$screens" ]; then
+    # shellcheck disable=SC2086
+    _lf_screens_config ${screens//,/ } >"$dir/xorg.conf"
     Xorg -displayfd 1 -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -noreset -nolisten tcp \
       >"$dir/display" 2>"$dir/xserver.log" &
   else
@@ -152,7 +172,7 @@ lf_wine_start() {
   # answer to every hide of a managed top-level window; unmanaged, a hide
   # takes milliseconds, as on a desktop system.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  if [ -n "${LF_WINE_SECOND_SCREEN:-}" ]; then
+  if [ -n "$(_lf_screens)" ]; then
     # Wine 8 fails listing a second dummy screen's video modes and then
     # reports one monitor; without the mode extension it reports both.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1

@@ -78,8 +78,7 @@ Rect CaptionRect(TextExtent extent, TextExtent screen, int32_t margin, int32_t p
 std::vector<std::string_view> SplitCaptionLines(std::string_view text);
 
 // Draws the caption onto `frame`, placed on a screen of `screen` size (the
-// primary screen, whichever monitor shows the frame). Draws nothing for an
-// empty text.
+// monitor that shows the frame). Draws nothing for an empty text.
 void DrawCaption(Bitmap32& frame, const Caption& caption, TextExtent screen, CaptionTextEngine& text);
 
 }  // namespace lf

@@ -11,8 +11,9 @@ namespace lf {
 
 class RendererCaptionText final : public CaptionTextEngine {
  public:
-  explicit RendererCaptionText(std::unique_ptr<FontSource> fonts = MakeSystemFontSource())
-      : renderer_(std::move(fonts)) {}
+  // Font sizes in points become pixels at `dpi`.
+  explicit RendererCaptionText(std::unique_ptr<FontSource> fonts = MakeSystemFontSource(), int32_t dpi = 96)
+      : renderer_(std::move(fonts), dpi) {}
 
   TextExtent Measure(const FontSpec& font, std::string_view text) override {
     return renderer_.Measure(font, text);

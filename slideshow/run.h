@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
@@ -26,6 +28,7 @@
 #include "slideshow/caption.h"
 #include "slideshow/clip_player.h"
 #include "slideshow/image_cache.h"
+#include "slideshow/monitor_rotation.h"
 #include "slideshow/prepare_item.h"
 #include "slideshow/preparer.h"
 #include "slideshow/scheduler.h"
@@ -50,6 +53,21 @@ class SlideshowHost {
   // CaptureDesktop: the desktop as the primary monitor shows it, copied
   // onto `frame` at (0, 0).
   virtual void CaptureDesktop(Bitmap32& frame) = 0;
+  // The same for monitor `monitor` of the run (0 the primary, then the
+  // setup's other displays in order): its own part of the desktop. A host
+  // of one monitor needs nothing more than CaptureDesktop.
+  virtual void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) {
+    if (monitor == 0) CaptureDesktop(frame);
+  }
+};
+
+// A monitor beside the primary one: where its pictures go, its size in
+// pixels and its DPI.
+struct SlideshowDisplay {
+  PresentTarget* target = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t dpi = 96;
 };
 
 struct SlideshowSetup {
@@ -59,18 +77,24 @@ struct SlideshowSetup {
   // strings the Effect string. The slideshow changes the Effect string, the
   // background colours and style (per-item backgrounds) and DesktopStart.
   Payload* payload = nullptr;
-  // BackgroundBitmap at the frame's size, and the background picture if any.
-  // With a new background for every item, the slideshow redraws it.
+  // BackgroundBitmap at the primary frame's size, and the background picture
+  // if any. The other monitors get backgrounds of their own sizes from the
+  // header and the picture. With a new background for every item, the
+  // slideshow redraws them all.
   Bitmap32* background = nullptr;
   const Picture* background_picture = nullptr;
-  // Caption text; the platform's text renderer when null.
+  // Caption text for every monitor; when null, the platform's text renderer
+  // at each monitor's DPI.
   CaptionTextEngine* text = nullptr;
-  // The main window's client size: every frame has this size.
+  // The main window's client size (the primary monitor's): its frames have
+  // this size; each other monitor's frames have that monitor's size.
   int32_t frame_width = 0;
   int32_t frame_height = 0;
-  // Where pictures go: the main window, and the second monitor's window.
+  int32_t main_dpi = 96;
+  // Where pictures go: the main window, and the other monitors' windows in
+  // the system's order.
   PresentTarget* main_display = nullptr;
-  PresentTarget* second_display = nullptr;  // null without a second monitor
+  std::vector<SlideshowDisplay> other_displays;
   // Who plays the video clips among the items; without one, a clip fails
   // like a picture that cannot be decoded.
   ClipPlayer* clips = nullptr;
@@ -111,11 +135,13 @@ class Slideshow {
   // the transition is completed.
   void RestartTimer();
 
-  // Composes item `index` and puts it on screen, at once (SkipTransition)
-  // or through a transition. A picture that fails is dropped silently: the
-  // screen keeps the previous picture. A clip shows the background (or the
-  // desktop) on every display and goes to the clip player; the timer stays
-  // off while it plays. One that cannot be played leaves the background.
+  // Composes item `index` and puts it on screen: at once (SkipTransition)
+  // on every monitor, each frame composed at its monitor's size, or through
+  // a transition on the monitor whose turn it is (MonitorRotation). A
+  // picture that fails is dropped silently: the screens keep what they
+  // show. A clip shows the background (or the desktop) on every display and
+  // goes to the clip player; the timer stays off while it plays. One that
+  // cannot be played leaves the background.
   void LoadImage(int32_t index, bool from_desktop);
 
   // The clip player's report that the clip has ended: the next step at
@@ -131,7 +157,9 @@ class Slideshow {
   int32_t shown_index() const { return shown_index_; }
   int32_t caption_index() const { return caption_index_; }
   bool skip_transition() const { return skip_transition_; }
-  bool main_monitor_next() const { return main_monitor_next_; }
+  // The monitor the next picture goes to (0 the primary).
+  size_t next_monitor() const { return rotation_.next(); }
+  size_t monitor_count() const { return screens_.size(); }
   bool video_playing() const { return video_playing_; }
   // The Effect string as the run now has it (cleared with one item).
   const std::string& effect_string() const;
@@ -143,17 +171,39 @@ class Slideshow {
   uint64_t transitions_ended() const { return transitions_ended_; }
 
  private:
+  // One monitor of the run: its display, size and background. Monitors of
+  // one size share their prepared pictures (the same `size_slot`).
+  struct Screen {
+    PresentTarget* target = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t dpi = 96;
+    size_t size_slot = 0;
+    Bitmap32 own_background;  // all but the primary, whose is the setup's
+  };
+
   std::string& effect_text();
+  Bitmap32& BackgroundOf(size_t screen);
+  CaptionTextEngine& TextFor(const Screen& screen);
   void RefreshBackground();
-  std::shared_ptr<const PreparedPicture> PrepareOne(int32_t index, const CancelToken& cancel);
+  // Cache keys: item `index` prepared for the monitors of one size slot.
+  int32_t PictureKey(int32_t index, size_t screen) const;
+  std::shared_ptr<const PreparedPicture> PrepareOne(int32_t key, const CancelToken& cancel);
   int32_t ItemCount() const;
-  // Asks for the next item to be made ready, unless it is a clip.
+  // Asks for the next item to be made ready for the monitor whose turn it
+  // is, unless it is a clip.
   void RequestPreparation(int32_t index);
-  void LoadClip(int32_t index, const MediaItem& item, Bitmap32 frame);
+  // Item `index` composed for monitor `screen` into `frame`.
+  void ComposeFor(size_t screen, int32_t index, Bitmap32& frame);
+  void PresentEverywhere(std::vector<Bitmap32>& frames);
+  void LoadClip(int32_t index, const MediaItem& item, std::vector<Bitmap32> frames);
 
   SlideshowHost& host_;
   SlideshowSetup setup_;
-  std::unique_ptr<CaptionTextEngine> own_text_;
+  std::vector<Screen> screens_;
+  size_t size_slots_ = 1;
+  // The platform's caption text, one renderer per DPI, made when needed.
+  std::vector<std::pair<int32_t, std::unique_ptr<CaptionTextEngine>>> own_text_;
   Random& random_;
   Scheduler scheduler_;
   ImageCache cache_;
@@ -162,7 +212,7 @@ class Slideshow {
   int32_t caption_index_ = -1;
   int32_t shown_index_ = -1;
   bool video_playing_ = false;
-  bool main_monitor_next_ = false;
+  MonitorRotation rotation_;
   uint64_t failed_loads_ = 0;
   uint64_t transitions_started_ = 0;
   uint64_t transitions_ended_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <stdexcept>
@@ -27,7 +28,9 @@ namespace {
 // early, so an exit never comes.
 class VirtualHost final : public SlideshowHost {
  public:
-  VirtualHost(Clock& clock, const Bitmap32& desktop) : clock_(clock), desktop_(desktop) {}
+  // `monitors`: each monitor's place on the desktop.
+  VirtualHost(Clock& clock, const Bitmap32& desktop, std::vector<Rect> monitors)
+      : clock_(clock), desktop_(desktop), monitors_(std::move(monitors)) {}
 
   void SetTimerInterval(uint32_t ms) override {
     interval_ = ms;
@@ -39,7 +42,10 @@ class VirtualHost final : public SlideshowHost {
     on_ = on;
   }
   void FinishScreenSaver() override {}
-  void CaptureDesktop(Bitmap32& frame) override { frame.CopyRect(desktop_, desktop_.bounds(), 0, 0); }
+  void CaptureDesktop(Bitmap32& frame) override { CaptureMonitorDesktop(0, frame); }
+  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override {
+    frame.CopyRect(desktop_, monitors_[monitor], 0, 0);
+  }
 
   bool on() const { return on_; }
   uint32_t deadline() const { return deadline_; }
@@ -47,6 +53,7 @@ class VirtualHost final : public SlideshowHost {
  private:
   Clock& clock_;
   const Bitmap32& desktop_;
+  std::vector<Rect> monitors_;
   bool on_ = false;
   uint32_t interval_ = 5000;
   uint32_t deadline_ = 0;
@@ -191,7 +198,21 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   }
   Bitmap32 background = BuildBackground(options.width, options.height, payload.header,
                                         background_picture ? &*background_picture : nullptr);
-  Bitmap32 desktop(options.width, options.height);
+
+  // The monitors side by side from the left, top-aligned.
+  std::vector<Rect> places{Rect{0, 0, options.width, options.height}};
+  int64_t right = options.width;
+  int32_t bottom = options.height;
+  for (const OffscreenMonitor& m : options.other_monitors) {
+    if (m.width < 1 || m.height < 1 || right + m.width > kMaxBitmapSide) {
+      throw std::invalid_argument("the monitors side by side are too large");
+    }
+    places.push_back(Rect{static_cast<int32_t>(right), 0, static_cast<int32_t>(right + m.width), m.height});
+    right += m.width;
+    bottom = std::max(bottom, m.height);
+  }
+  if (right * bottom > kMaxBitmapPixels) throw std::invalid_argument("the monitors side by side are too large");
+  Bitmap32 desktop(static_cast<int32_t>(right), bottom);
   desktop.Fill(kBlack32);
   desktop.CopyRect(options.desktop, options.desktop.bounds(), 0, 0);
 
@@ -200,16 +221,33 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   // threads' timing, so every run is the same.
   HeadlessGuiThread gui(HeadlessGuiThread::Handover::kQueued);
   FakeClock clock(0);
-  VirtualHost host(clock, desktop);
+  VirtualHost host(clock, desktop, places);
   HeadlessTarget screen(options.width, options.height);
+  std::vector<std::unique_ptr<HeadlessTarget>> others;
+  for (const OffscreenMonitor& m : options.other_monitors) {
+    others.push_back(std::make_unique<HeadlessTarget>(m.width, m.height));
+  }
 
+  // What the monitors show together.
+  Bitmap32 together;
+  const auto picture = [&]() -> const Bitmap32& {
+    if (others.empty()) return screen.picture();
+    if (together.empty()) together.SetSize(desktop.width(), desktop.height());
+    together.Fill(kBlack32);
+    together.CopyRect(screen.picture(), screen.picture().bounds(), 0, 0);
+    for (size_t i = 0; i < others.size(); ++i) {
+      together.CopyRect(others[i]->picture(), others[i]->picture().bounds(), places[i + 1].left, 0);
+    }
+    return together;
+  };
   size_t next = 0;
   // Samples before `now` see the picture as it is.
   const auto emit_before = [&](uint32_t now) {
-    while (next < sample_ms.size() && sample_ms[next] < now) sink(sample_ms[next++], screen.picture());
+    while (next < sample_ms.size() && sample_ms[next] < now) sink(sample_ms[next++], picture());
   };
   // The worker waits while a present runs, so the clock stands still here.
   screen.SetPresentHook([&](const PresentInfo&) { emit_before(clock.TickCount()); });
+  for (const auto& other : others) other->SetPresentHook([&](const PresentInfo&) { emit_before(clock.TickCount()); });
 
   // Clips only: nothing sounds off screen, so the media see no tracks.
   Payload media_payload = payload;
@@ -232,6 +270,9 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   setup.frame_width = options.width;
   setup.frame_height = options.height;
   setup.main_display = &screen;
+  for (const auto& other : others) {
+    setup.other_displays.push_back(SlideshowDisplay{other.get(), other->picture().width(), other->picture().height()});
+  }
   setup.cache_budget = options.cache_budget;
   Slideshow show(host, setup, gui, clock, random);
   clips.Attach(show);
@@ -250,7 +291,7 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
     if (!event || *event > sample_ms.back()) {
       // Nothing changes the screen any more within the samples.
       emit_before(UINT32_MAX);
-      if (next < sample_ms.size()) sink(sample_ms[next++], screen.picture());
+      if (next < sample_ms.size()) sink(sample_ms[next++], picture());
       continue;
     }
     if (*event > now) {

@@ -6,6 +6,10 @@
 // What the screen shows is sampled at chosen moments of the virtual time.
 // A clip item shows as the player frames it: the background with the clip's
 // panel black, for the clip's own time where its header gives one.
+//
+// A run may cover several monitors: they stand side by side from the left,
+// top-aligned, and every sampled picture shows them all (black where no
+// monitor reaches).
 
 #include <cstdint>
 #include <filesystem>
@@ -18,13 +22,20 @@
 
 namespace lf {
 
+struct OffscreenMonitor {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 struct OffscreenOptions {
   std::filesystem::path saver;  // the screen saver file
+  // The primary monitor, and the others right of it in order.
   int32_t width = 640;
   int32_t height = 480;
+  std::vector<OffscreenMonitor> other_monitors;
   uint32_t seed = 1;
-  // What the desktop shows when the run starts from it (DesktopStart);
-  // black when empty.
+  // What the desktop shows when the run starts from it (DesktopStart), over
+  // all the monitors; black when empty or where it does not reach.
   Bitmap32 desktop;
   int64_t cache_budget = int64_t{256} * 1024 * 1024;
 };
@@ -43,7 +54,8 @@ using OffscreenSink = std::function<void(uint32_t ms, const Bitmap32& picture)>;
 
 // Plays the saver from virtual time 0 until the last of `sample_ms` (which
 // must be sorted) and hands each sample to `sink`. Throws PayloadError or
-// SourceError for a file without a readable payload.
+// SourceError for a file without a readable payload, std::invalid_argument
+// for monitors that together exceed the largest bitmap.
 OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector<uint32_t>& sample_ms,
                               const OffscreenSink& sink);
 

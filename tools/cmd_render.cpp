@@ -40,10 +40,11 @@ constexpr char kDescription[] =
     "\n"
     "With --saver, plays a whole screen saver as the player would, on a virtual\n"
     "clock (a run of minutes takes seconds) with a seeded generator, and writes\n"
-    "what the screen shows at a chosen rate, or a contact sheet.";
+    "what the screen shows at a chosen rate, or a contact sheet. With --monitors\n"
+    "the run covers several monitors, pictured side by side from the left.";
 
 constexpr char kFooter[] =
-    "--seconds, --fps, --seed and --desktop go with --saver; --steps, --old and\n"
+    "--monitors, --seconds, --fps, --seed and --desktop go with --saver; --steps, --old and\n"
     "--new with --effect.\n"
     "\n"
     "lumaframer render SAVER --item N --out FILE.png composes one item's frame\n"
@@ -54,6 +55,7 @@ struct RenderOptions {
   std::optional<std::filesystem::path> saver;
   bool size_given = false;
   PixelSize size{320, 240};
+  std::vector<PixelSize> monitors;
   int32_t seconds = 30;
   int32_t fps = 10;
   uint32_t seed = 1;
@@ -73,6 +75,8 @@ void AddRenderOptions(CLI::App& app, RenderOptions& o) {
   app.add_option("--effect", o.effect, "the effect to play")->type_name("N");
   AddPathOption(app, "--saver", o.saver, "the screen saver to play")->type_name("FILE.scr");
   AddSizeOption(app, o.size, "picture or screen size in pixels (default 320x240; 640x480 with --saver)");
+  AddSizeListOption(app, "--monitors", o.monitors,
+                    "the monitors of the run, the primary first, side by side in the pictures (instead of --size)");
   InRange(app.add_option("--steps", o.steps, "step count (default 32, as the preview)"), 1, 1000000);
   AddPathOption(app, "--old", o.old_file, "the picture on screen before (PNG; default generated)");
   AddPathOption(app, "--new", o.new_file, "the picture the effect brings in (PNG; default generated)");
@@ -182,8 +186,23 @@ int RenderSaver(const RenderOptions& o, const CommandLine& cl) {
   options.saver = *o.saver;
   options.width = o.size_given ? o.size.width : 640;
   options.height = o.size_given ? o.size.height : 480;
+  std::string sizes;
+  if (!o.monitors.empty()) {
+    options.width = o.monitors.front().width;
+    options.height = o.monitors.front().height;
+    for (size_t i = 1; i < o.monitors.size(); ++i) {
+      options.other_monitors.push_back(OffscreenMonitor{o.monitors[i].width, o.monitors[i].height});
+    }
+  }
+  // The whole desktop: every monitor side by side.
+  int32_t desktop_width = 0, desktop_height = 0;
+  for (const PixelSize& m : o.monitors.empty() ? std::vector<PixelSize>{{options.width, options.height}} : o.monitors) {
+    desktop_width += m.width;
+    desktop_height = std::max(desktop_height, m.height);
+    sizes += (sizes.empty() ? "" : " + ") + std::to_string(m.width) + " x " + std::to_string(m.height);
+  }
   options.seed = o.seed;
-  if (o.desktop) options.desktop = LoadPicture(o.desktop, options.width, options.height, GeneratedOldPicture);
+  if (o.desktop) options.desktop = LoadPicture(o.desktop, desktop_width, desktop_height, GeneratedOldPicture);
 
   const int64_t duration = int64_t{o.seconds} * 1000;
   std::vector<uint32_t> frame_times;
@@ -214,7 +233,7 @@ int RenderSaver(const RenderOptions& o, const CommandLine& cl) {
   });
   if (o.sheet) WritePng(*o.sheet, ContactSheet(sheet_frames, o.columns));
 
-  std::cout << PathText(*o.saver) << ", " << options.width << " x " << options.height << ", " << o.seconds
+  std::cout << PathText(*o.saver) << ", " << sizes << ", " << o.seconds
             << " s: " << report.steps << " steps, " << report.transitions << " transitions";
   if (report.clips > 0) std::cout << ", " << report.clips << (report.clips == 1 ? " clip" : " clips") << " framed";
   if (report.failed_loads > 0) std::cout << ", " << report.failed_loads << " items not shown";
@@ -242,6 +261,8 @@ int RunRender(const Args& args) {
     return 0;
   }
   if (o.saver && o.effect) return cl.UsageError("--saver and --effect do not go together");
+  if (!o.monitors.empty() && !o.saver) return cl.UsageError("--monitors goes with --saver");
+  if (!o.monitors.empty() && o.size_given) return cl.UsageError("--size and --monitors do not go together");
   if (o.saver) {
     try {
       return RenderSaver(o, cl);

@@ -101,6 +101,30 @@ std::optional<PixelSize> ParsePixelSize(const std::string& text, std::string& wh
   return size;
 }
 
+// The sizes of a comma-separated list laid side by side, or the reason they
+// are none.
+std::optional<std::vector<PixelSize>> ParsePixelSizeRow(const std::string& text, std::string& why) {
+  std::vector<PixelSize> sizes;
+  int64_t width = 0, height = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    const auto size = ParsePixelSize(text.substr(start, comma - start), why);
+    if (!size) return std::nullopt;
+    sizes.push_back(*size);
+    width += size->width;
+    height = std::max<int64_t>(height, size->height);
+    if (comma == text.size()) break;
+    start = comma + 1;
+  }
+  if (width > kMaxBitmapSide || width * height > kMaxBitmapPixels) {
+    why = text + " side by side is too large (at most " + std::to_string(kMaxBitmapSide) + " pixels wide and " +
+          std::to_string(kMaxBitmapPixels) + " pixels)";
+    return std::nullopt;
+  }
+  return sizes;
+}
+
 }  // namespace
 
 namespace {
@@ -141,23 +165,41 @@ CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::vector<s
       ->allow_extra_args(false);
 }
 
-CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description) {
+namespace {
+
+// Adds option `name` whose text `parse` makes the value stored into `out`;
+// a text it refuses is a usage error with its reason.
+template <typename T>
+CLI::Option* AddParsedOption(CLI::App& app, const std::string& name, T& out,
+                             std::optional<T> (*parse)(const std::string&, std::string&),
+                             const std::string& description, const std::string& type_name) {
   const CLI::Validator check(
-      [](std::string& text) {
+      [parse](std::string& text) {
         std::string why;
-        return ParsePixelSize(text, why) ? std::string() : why;
+        return parse(text, why) ? std::string() : why;
       },
       "");
   return app
       .add_option_function<std::string>(
-          "--size",
-          [&size](const std::string& text) {
+          name,
+          [&out, parse](const std::string& text) {
             std::string why;
-            size = *ParsePixelSize(text, why);
+            out = *parse(text, why);
           },
           description)
-      ->type_name("WxH")
+      ->type_name(type_name)
       ->check(check);
+}
+
+}  // namespace
+
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description) {
+  return AddParsedOption(app, "--size", size, &ParsePixelSize, description, "WxH");
+}
+
+CLI::Option* AddSizeListOption(CLI::App& app, const std::string& name, std::vector<PixelSize>& sizes,
+                               const std::string& description) {
+  return AddParsedOption(app, name, sizes, &ParsePixelSizeRow, description, "WxH,WxH,...");
 }
 
 }  // namespace lf::tools

@@ -63,4 +63,9 @@ struct PixelSize {
 // Adds "--size WxH", stored into `size`; the option's count() tells whether it was given.
 CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description);
 
+// Adds option `name` taking a list "WxH,WxH,...": sizes laid side by side,
+// whose row must stay within the largest bitmap.
+CLI::Option* AddSizeListOption(CLI::App& app, const std::string& name, std::vector<PixelSize>& sizes,
+                               const std::string& description);
+
 }  // namespace lf::tools

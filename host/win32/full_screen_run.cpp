@@ -27,7 +27,13 @@ class FullScreenRun::ShowHost final : public SlideshowHost {
   void SetTimerInterval(uint32_t ms) override { run_.SetTimerInterval(ms); }
   void EnableTimer(bool on) override { run_.EnableSlideshowTimer(on); }
   void FinishScreenSaver() override { lf::FinishScreenSaver(true, static_cast<RunEndActions&>(run_)); }
-  void CaptureDesktop(Bitmap32& frame) override { win32::CaptureDesktop(frame); }
+  void CaptureDesktop(Bitmap32& frame) override { CaptureMonitorDesktop(0, frame); }
+  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override {
+    // Without a monitor list, the primary screen's size from the origin.
+    const RECT part = monitor < run_.monitors_.size() ? run_.monitors_[monitor]
+                                                      : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    win32::CaptureDesktop(frame, part);
+  }
 
  private:
   FullScreenRun& run_;
@@ -70,7 +76,7 @@ void FullScreenRun::FormCreate() {
 
   app().SetMessageHook([this](const MSG& m) { DeactivateScrSaver(m); });
   filter_installed_ = true;
-  CreateSecondForm();
+  CreateMonitorForms();
   StartMedia();
   ShowFirstItem();
 }
@@ -90,10 +96,17 @@ void FullScreenRun::StartMedia() {
   media_->StartPlaylist();
 }
 
-void FullScreenRun::CreateSecondForm() {
-  const std::vector<RECT> monitors = MonitorRects();
-  multi_monitor_ = monitors.size() > 1;
-  if (multi_monitor_) second_form_ = std::make_unique<MonitorWindow>(monitors[1], app().title(), app().window());
+void FullScreenRun::CreateMonitorForms() {
+  monitors_ = MonitorRects();
+  multi_monitor_ = monitors_.size() > 1;
+  for (size_t i = 1; i < monitors_.size(); ++i) {
+    monitor_forms_.push_back(std::make_unique<MonitorWindow>(monitors_[i], app().title(), app().window()));
+  }
+}
+
+void FullScreenRun::HideWindows() {
+  ShowWindow(hwnd(), SW_HIDE);
+  for (const auto& form : monitor_forms_) ShowWindow(form->hwnd(), SW_HIDE);
 }
 
 // The first item, the preparation of the next one and the slideshow timer.
@@ -111,15 +124,21 @@ void FullScreenRun::ShowFirstItem() {
   setup.background_picture = run_.background_picture ? &*run_.background_picture : nullptr;
   setup.frame_width = run_.background_bitmap.width();
   setup.frame_height = run_.background_bitmap.height();
+  setup.main_dpi = static_cast<int32_t>(WindowDpi(hwnd()));
   setup.main_display = &main_surface_;
-  setup.second_display = second_form_ ? &second_form_->surface() : nullptr;
+  for (const auto& form : monitor_forms_) {
+    const DisplaySurface& surface = form->surface();
+    setup.other_displays.push_back(SlideshowDisplay{&form->surface(), surface.picture().width(),
+                                                    surface.picture().height(),
+                                                    static_cast<int32_t>(WindowDpi(form->hwnd()))});
+  }
   setup.clips = media_.get();
   slideshow_ = std::make_unique<Slideshow>(*show_host_, setup, *gui_, DefaultClock(), ProcessRandom());
   // An exit asked for before the slideshow existed still holds.
   if (stop_transition_) slideshow_->engine().RequestStop();
   slideshow_->Start();
   InvalidateRect(hwnd(), nullptr, FALSE);
-  if (second_form_) InvalidateRect(second_form_->hwnd(), nullptr, FALSE);
+  for (const auto& form : monitor_forms_) InvalidateRect(form->hwnd(), nullptr, FALSE);
 }
 
 void FullScreenRun::FormShow() { GetCursorPos(&start_point_); }
@@ -132,8 +151,7 @@ void FullScreenRun::FormHide() {
 void FullScreenRun::FormClose() {
   RequestStopTransition();
   EnableSlideshowTimer(false);
-  ShowWindow(hwnd(), SW_HIDE);
-  if (second_form_) ShowWindow(second_form_->hwnd(), SW_HIDE);
+  HideWindows();
   FormHide();
   ShowCursor(TRUE);
   ReleaseScreenSaver();
@@ -154,7 +172,7 @@ void FullScreenRun::FormClose() {
     run_.background_bitmap.Clear();
     run_.background_picture.reset();
     run_.payload.images.clear();
-    second_form_.reset();
+    monitor_forms_.clear();
   } catch (const std::exception&) {
     // Releasing is best effort; the process ends next.
   }
@@ -241,10 +259,7 @@ bool FullScreenRun::VerifyPassword() { return screen_saver() ? screen_saver()->V
 void FullScreenRun::StopMedia() {
   // With no transition running the window closes right after this: the
   // screen clears first, as closing a playing device takes a while.
-  if (!TransitionRunning()) {
-    ShowWindow(hwnd(), SW_HIDE);
-    if (second_form_) ShowWindow(second_form_->hwnd(), SW_HIDE);
-  }
+  if (!TransitionRunning()) HideWindows();
   if (media_) media_->StopMedia();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The full-screen run: the payload read, the exit filter installed, the
-// second monitor covered, the slideshow started and driven by the timer,
+// The full-screen run: the payload read, the exit filter installed, every
+// other monitor covered by a window of its own, the slideshow started and driven by the timer,
 // and the run's end (password check, media, close) through the portable
 // FinishScreenSaver.
 
@@ -42,7 +42,8 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   class ShowHost;
   class MediaHostOfRun;
 
-  void CreateSecondForm();
+  void CreateMonitorForms();
+  void HideWindows();
   void StartMedia();
   void ShowFirstItem();
   void FormHide();
@@ -74,7 +75,10 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   bool timer_enabled_ = false;
   UINT timer_interval_ = 5000;
 
-  std::unique_ptr<MonitorWindow> second_form_;
+  // The monitors, the primary first, and the windows on all but the primary
+  // (which the main window covers).
+  std::vector<RECT> monitors_;
+  std::vector<std::unique_ptr<MonitorWindow>> monitor_forms_;
   // The slideshow presents onto the windows' surfaces through this thread's
   // message loop.
   std::optional<Win32GuiThread> gui_;

@@ -7,8 +7,12 @@ namespace {
 
 // A callback of the system's calling convention, which a lambda does not
 // have on 32-bit x86.
-BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT r, LPARAM list) {
-  reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT r, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  const bool primary = GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+  auto& monitors = *reinterpret_cast<std::vector<RECT>*>(list);
+  monitors.insert(primary ? monitors.begin() : monitors.end(), *r);
   return TRUE;
 }
 
@@ -22,7 +26,7 @@ std::vector<RECT> MonitorRects() {
 
 MonitorWindow::MonitorWindow(const RECT& monitor, const std::string& title, HWND owner) {
   const int width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
-  Create(WS_EX_TOOLWINDOW, title, WS_POPUP, monitor.left, monitor.top, width, height, owner);
+  Create(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, title, WS_POPUP, monitor.left, monitor.top, width, height, owner);
   surface_.Attach(hwnd());
   surface_.SetSize(width, height);
   ShowWindow(hwnd(), SW_SHOWNA);

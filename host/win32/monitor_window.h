@@ -1,6 +1,6 @@
 #pragma once
-// The borderless window that covers the second monitor during a full-screen
-// run and shows its display surface at its top left.
+// The borderless window that covers one of the other monitors during a
+// full-screen run and shows its display surface at its top left.
 
 #include <windows.h>
 
@@ -14,8 +14,8 @@ namespace lf::win32 {
 
 class MonitorWindow final : public Window {
  public:
-  // Covers `monitor` (screen coordinates), owned by `owner`, and shows itself
-  // without taking the activation.
+  // Covers `monitor` (screen coordinates) on top, owned by `owner`, and shows
+  // itself without taking the activation.
   MonitorWindow(const RECT& monitor, const std::string& title, HWND owner);
 
   DisplaySurface& surface() { return surface_; }
@@ -28,7 +28,7 @@ class MonitorWindow final : public Window {
   DisplaySurface surface_;
 };
 
-// The monitors' rectangles in the system's order.
+// The monitors' rectangles in the system's order, the primary moved first.
 std::vector<RECT> MonitorRects();
 
 }  // namespace lf::win32

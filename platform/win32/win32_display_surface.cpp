@@ -52,12 +52,12 @@ void DisplaySurface::Paint(HDC dc, const RECT& area) const {
   BlitRect(dc, picture_, Rect{area.left, area.top, area.right, area.bottom});
 }
 
-void CaptureDesktop(Bitmap32& frame) {
-  const int32_t width = std::min<int32_t>(GetSystemMetrics(SM_CXSCREEN), frame.width());
-  const int32_t height = std::min<int32_t>(GetSystemMetrics(SM_CYSCREEN), frame.height());
+void CaptureDesktop(Bitmap32& frame, const RECT& part) {
+  const int32_t width = std::min<int32_t>(part.right - part.left, frame.width());
+  const int32_t height = std::min<int32_t>(part.bottom - part.top, frame.height());
   if (width <= 0 || height <= 0) return;
-  const HWND desktop = GetDesktopWindow();
-  const HDC screen = GetWindowDC(desktop);
+  // The screen's device context spans every monitor, in screen coordinates.
+  const HDC screen = GetDC(nullptr);
   if (screen == nullptr) return;
   const HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info = TopDownInfo(width, height);
@@ -65,7 +65,7 @@ void CaptureDesktop(Bitmap32& frame) {
   const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (memory != nullptr && dib != nullptr && bits != nullptr) {
     const HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, part.left, part.top, SRCCOPY);
     GdiFlush();
     const auto* src = static_cast<const Color32*>(bits);
     for (int32_t y = 0; y < height; ++y) {
@@ -77,7 +77,7 @@ void CaptureDesktop(Bitmap32& frame) {
   }
   if (dib != nullptr) DeleteObject(dib);
   if (memory != nullptr) DeleteDC(memory);
-  ReleaseDC(desktop, screen);
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace lf::win32

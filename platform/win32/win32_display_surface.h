@@ -51,9 +51,9 @@ class DisplaySurface final : public PresentTarget {
 // Copies `area` of `bitmap` to the same place on `dc` (one GDI block copy).
 void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area);
 
-// CaptureDesktop: copies (0, 0, screen width, screen height) of the desktop,
-// as the primary monitor shows it, into `frame` at (0, 0), opaque; parts of
-// the frame beyond the screen keep their pixels.
-void CaptureDesktop(Bitmap32& frame);
+// CaptureDesktop: copies `part` of the desktop (screen coordinates: the
+// primary monitor's top left is (0, 0)), into `frame` at (0, 0), opaque;
+// parts of the frame beyond `part` keep their pixels.
+void CaptureDesktop(Bitmap32& frame, const RECT& part);
 
 }  // namespace lf::win32

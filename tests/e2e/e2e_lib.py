@@ -444,17 +444,18 @@ class PlayerTest(unittest.TestCase):
         self.savers.append(s)
         return s
 
-    def start_full_screen(self, title, **pack_options):
-        """Starts /s with the pointer at (200, 200); returns the run and its X window."""
+    def start_full_screen(self, title, pointer=(200, 200), **pack_options):
+        """Starts /s with the pointer at `pointer`; returns the run and its X window."""
         # Now and then, early in a fresh prefix, Wine puts the pointer back to
         # the screen's centre behind our back: move it again until it stays.
+        x, y = (str(v) for v in pointer)
         for _ in range(5):
-            run(["xdotool", "mousemove", "200", "200"])
-            cursor = probe("cursor", "200", "200").get("cursor")
-            if cursor == "200,200":
+            run(["xdotool", "mousemove", x, y])
+            cursor = probe("cursor", x, y).get("cursor")
+            if cursor == "%s,%s" % (x, y):
                 break
             time.sleep(0.5)
-        self.assertEqual(cursor, "200,200")
+        self.assertEqual(cursor, "%s,%s" % (x, y))
         s = self.start(pack(title, **pack_options), "/s")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
         self.assertIsNotNone(window, "no full-screen window")

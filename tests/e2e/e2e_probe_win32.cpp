@@ -244,8 +244,7 @@ int Monitors() {
 
 // One pixel of the desktop, read the way the player captures it.
 int Capture(int x, int y) {
-  const HWND desktop = GetDesktopWindow();
-  const HDC screen = GetWindowDC(desktop);
+  const HDC screen = GetDC(nullptr);
   const HDC memory = CreateCompatibleDC(screen);
   const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
   const HGDIOBJ old = SelectObject(memory, bitmap);
@@ -254,7 +253,7 @@ int Capture(int x, int y) {
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(desktop, screen);
+  ReleaseDC(nullptr, screen);
   std::printf("pixel=%d,%d,%d\n", GetRValue(c), GetGValue(c), GetBValue(c));
   return 0;
 }

@@ -3,8 +3,9 @@
 
 tests/e2e/run_e2e.sh runs this inside a fresh Wine environment (DISPLAY and
 WINEPREFIX set). The tests live in the test_*.py modules beside it, over the
-helpers of e2e_lib.py; a test class with `second_monitor = True` runs only in
-the pass whose display has two monitors, and only such classes run there.
+helpers of e2e_lib.py; a test class with `monitors = N` runs only in the pass
+whose display has N monitors (run_e2e.sh's later passes), and only such
+classes run there.
 
 The summary lines follow GoogleTest's, so scripts/test.sh counts them.
 """
@@ -81,8 +82,8 @@ def main():
     parser.add_argument("--player", required=True, help="lumaframer.scr of the Windows build")
     parser.add_argument("--probe", required=True, help="lf_e2e_probe.exe of the Windows build")
     parser.add_argument("--builder-page", required=True, help="the address F1 opens")
-    parser.add_argument("--second-monitor", action="store_true",
-                        help="the display has two monitors: run the tests that need them, and only those")
+    parser.add_argument("--monitors", type=int, default=1,
+                        help="the display's number of monitors: run the tests that need that many, and only those")
     parser.add_argument("filter", nargs="*", help="test names to run (default: all)")
     vars(ARGS).update(vars(parser.parse_args()))
 
@@ -91,7 +92,7 @@ def main():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
     for case in test_classes():
-        if getattr(case, "second_monitor", False) != ARGS.second_monitor:
+        if getattr(case, "monitors", 1) != ARGS.monitors:
             continue
         for name in loader.getTestCaseNames(case):
             test = case(name)

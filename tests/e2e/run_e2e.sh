@@ -60,8 +60,10 @@ run_pass() {
 }
 
 run_pass "$@"
-# A display of two monitors side by side, for the tests that need them.
-LF_WINE_SECOND_SCREEN=800x600 run_pass --second-monitor "$@"
+# Displays of two and of three monitors side by side, for the tests that
+# need them.
+LF_WINE_SCREENS=1280x1024,800x600 run_pass --monitors 2 "$@"
+LF_WINE_SCREENS=1280x720,1024x768,800x600 run_pass --monitors 3 "$@"
 
 echo "[  PASSED  ] $passed tests."
 if [ "$failed" -gt 0 ]; then echo "[  FAILED  ] $failed tests, listed above."; exit 1; fi

@@ -231,7 +231,7 @@ class Clips(MediaTest):
 
 
 class ClipsOnTwoMonitors(MediaTest):
-    second_monitor = True
+    monitors = 2
 
     def test_the_clip_plays_on_the_main_monitor_and_the_second_shows_the_frame(self):
         title = "Clip Two Monitors"

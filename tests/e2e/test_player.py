@@ -5,7 +5,8 @@ import subprocess
 import time
 
 from e2e_lib import (ARGS, PlayerTest, near, pack, pixel, probe, row_colors, run, screenshot, temp_entries,
-                     visible_window, visible_window_at, wait_for, wine_path, pointer_visible, _serial)
+                     viewable, visible_window, visible_window_at, wait_for, wine_path, pointer_visible, x_windows,
+                     _serial)
 
 
 # --- Full-screen runs ---------------------------------------------------------
@@ -201,10 +202,22 @@ class Slideshow(PlayerTest):
             cover.wait(10)
 
 
+def distinct_states(shown, seconds):
+    """What `shown()` returns for `seconds`, each state once as it comes,
+    leaving out states with a monitor that showed none of the colours."""
+    states = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        state = shown()
+        if None not in state and (not states or states[-1] != state):
+            states.append(state)
+    return states
+
+
 class SecondMonitor(PlayerTest):
     """Runs only on a display of two monitors (run_e2e.sh's second pass)."""
 
-    second_monitor = True
+    monitors = 2
 
     def test_the_first_item_goes_to_both_monitors_then_items_alternate(self):
         found = probe("monitors")
@@ -225,12 +238,7 @@ class SecondMonitor(PlayerTest):
         # The run's second window covers the second monitor.
         self.assertTrue(wait_for(lambda: visible_window_at("Two Monitors", left, top, right - left, bottom - top),
                                  10), "no window on the second monitor")
-        states = []
-        end = time.monotonic() + 11
-        while time.monotonic() < end:
-            state = shown()
-            if None not in state and (not states or states[-1] != state):
-                states.append(state)
+        states = distinct_states(shown, 11)
         # The first item shows on both; then each new item goes to the
         # monitor that did not get the last one, in the payload's order.
         self.assertEqual(states[0], (RED, RED), states)
@@ -242,6 +250,61 @@ class SecondMonitor(PlayerTest):
         self.assertEqual(states, expected[:len(states)], states)
         self.press(window, "a")
         self.assertTrue(s.wait_end())
+
+YELLOW = (230, 220, 30)
+
+
+class ThreeMonitors(PlayerTest):
+    """Runs only on a display of three monitors of different sizes (run_e2e.sh's third pass)."""
+
+    monitors = 3
+
+    def test_every_monitor_is_covered_and_items_go_round_them(self):
+        found = probe("monitors")
+        self.assertEqual(found.get("monitors"), "3", found)
+        rects = [tuple(map(int, found["monitor%d" % i].split(","))) for i in range(3)]
+        self.assertEqual(len({(r[2] - r[0], r[3] - r[1]) for r in rects}), 3, "three sizes wanted: %s" % rects)
+        colors = [RED, GREEN, BLUE, YELLOW]
+        title = "Three Monitors"
+        # The pointer starts on the third monitor: the run's exit is tried there.
+        px, py = rects[2][0] + 200, rects[2][1] + 200
+        s, window = self.start_full_screen(title, pointer=(px, py), colors=colors, effects="none",
+                                           settings={"seconds": 2, "display_order": "sequential"})
+
+        # Exactly one window of the run on each monitor, covering it.
+        def covering():
+            windows = [(x, y, x + w, y + h) for wid, name, w, h, x, y in x_windows()
+                       if name == title and w >= 100 and h >= 100 and viewable(wid)]
+            return sorted(windows) == sorted(rects)
+
+        self.assertTrue(wait_for(covering, 10), [w for w in x_windows() if w[1] == title])
+        self.assertFalse(pointer_visible(), "the pointer shows on the third monitor")
+
+        def shown():
+            shot = screenshot()
+            state = []
+            for left, top, right, bottom in rects:
+                # The middle and two corners: each frame has its monitor's own size.
+                spots = [pixel(shot, (left + right) // 2, (top + bottom) // 2), pixel(shot, left + 2, top + 2),
+                         pixel(shot, right - 3, bottom - 3)]
+                color = next((c for c in colors if all(near(p, c) for p in spots)), None)
+                state.append(color)
+            return tuple(state)
+
+        states = distinct_states(shown, 13)
+        # The first item on all three; then item after item goes to the next
+        # monitor in turn.
+        expected = [(RED, RED, RED), (RED, GREEN, RED), (RED, GREEN, BLUE), (YELLOW, GREEN, BLUE),
+                    (YELLOW, RED, BLUE), (YELLOW, RED, GREEN), (BLUE, RED, GREEN)]
+        self.assertGreaterEqual(len(states), 5, states)
+        self.assertEqual(states, expected[:len(states)], states)
+
+        # Moves on the third monitor: 5 pixels are ignored, 6 end the run.
+        run(["xdotool", "mousemove", str(px + 5), str(py)])
+        time.sleep(1.0)
+        self.assertTrue(s.running(), "a move of 5 pixels ended the run")
+        run(["xdotool", "mousemove", str(px + 6), str(py)])
+        self.assertTrue(s.wait_end(), "a move of 6 pixels on the third monitor did not end the run")
 
 # --- Preview ------------------------------------------------------------------
 

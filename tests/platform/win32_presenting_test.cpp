@@ -187,7 +187,7 @@ TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {
 
 TEST(CaptureDesktop, FillsTheFrameOpaquely) {
   Bitmap32 frame(32, 24);
-  CaptureDesktop(frame);
+  CaptureDesktop(frame, RECT{0, 0, 32, 24});
   for (int32_t y = 0; y < 24; y += 7) {
     for (int32_t x = 0; x < 32; x += 7) EXPECT_EQ(frame.GetPixel(x, y) >> 24, 255u);
   }

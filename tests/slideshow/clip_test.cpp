@@ -42,7 +42,7 @@ TEST(SlideshowClips, AClipPlaysOverTheBackgroundAndItsEndBringsTheNextItemAtOnce
   FakeClips clips;
   ShowRig::Options o;
   o.clips = &clips;
-  o.second_display = true;
+  o.other_monitors = {{nullptr, 40, 30}};
   ShowRig rig(PlainSpec({TestItem{kRed, 64, 48}, Clip(), TestItem{kGreen, 64, 48}}), o);
   rig.Start();
   ASSERT_EQ(rig.ShownColor(), kRed);

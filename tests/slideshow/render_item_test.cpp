@@ -135,6 +135,55 @@ TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
   EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
+// Three monitors of different sizes side by side, top-aligned: the first
+// item on all of them, then one monitor after another.
+TEST(RenderSaverCommand, PicturesSeveralMonitorsSideBySide) {
+  test::ScratchDir dir;
+  WriteTwoItemSaver(dir.path());
+  std::string a = "--saver ";
+  a += Quoted(dir / "s.scr");
+  a += " --monitors 20x10,30x20,16x12 --seconds 2 --fps 1 --out ";
+  a += Quoted(dir / "frames");
+  a += " --sheet ";
+  a += Quoted(dir / "sheet.png");
+  ASSERT_EQ(RunCommand(a, dir / "log"), 0);
+
+  const Color32 red = Argb(255, 255, 0, 0), green = Argb(255, 0, 255, 0), black = Argb(255, 0, 0, 0);
+  struct Point {
+    int32_t x, y;
+  };
+  const Point middles[] = {{10, 5}, {35, 10}, {58, 6}};
+  const Color32 expected[3][3] = {{red, red, red}, {red, green, red}, {red, green, red}};
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "frame_000";
+    name += std::to_string(i);
+    name += ".png";
+    const Bitmap32 picture = tools::ReadPng(dir / "frames" / name);
+    ASSERT_EQ(picture.width(), 66) << name;
+    ASSERT_EQ(picture.height(), 20) << name;
+    for (int m = 0; m < 3; ++m) {
+      EXPECT_EQ(picture.GetPixel(middles[m].x, middles[m].y), expected[i][m]) << name << ", monitor " << m;
+    }
+    EXPECT_EQ(picture.GetPixel(10, 15), black) << "below the first monitor";
+  }
+  EXPECT_EQ(tools::ReadPng(dir / "sheet.png").width(), 66 * 4 + 8 * 5);
+
+  for (const char* bad : {"20x10,", "20x10,x5", "0x5", "20000x10,20000x10"}) {
+    std::string b = "--saver ";
+    b += Quoted(dir / "s.scr");
+    b += " --sheet ";
+    b += Quoted(dir / "bad.png");
+    b += " --monitors ";
+    b += bad;
+    EXPECT_EQ(RunCommand(b, dir / "log"), 2) << bad;
+  }
+  std::string both = a;
+  both += " --size 20x10";
+  EXPECT_EQ(RunCommand(both, dir / "log"), 2);
+  EXPECT_EQ(RunCommand("--effect 5 --monitors 20x10,20x10 --sheet x.png", dir / "log"), 2);
+  EXPECT_FALSE(fs::exists(dir / "bad.png"));
+}
+
 // Letters from outside every ANSI code page: the command must open the file
 // the argument names, not one spelt from the code page.
 TEST(RenderSaverCommand, OpensAndWritesPathsWithLettersOfAnyScript) {

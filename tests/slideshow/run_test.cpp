@@ -153,7 +153,7 @@ TEST(Slideshow, AnExitDuringATransitionIsCompletedWhenTheWorkerHasEnded) {
 TEST(Slideshow, WithASecondMonitorPicturesAlternateAfterTheFirstGoesToBoth) {
   auto contents = PlainSpec(Colors({kRed, kGreen, kBlue, kWhite}));
   ShowRig::Options o;
-  o.second_display = true;
+  o.other_monitors = {{nullptr, 40, 30}};
   ShowRig rig(contents, o);
   const auto second_color = [&] { return rig.second().picture().GetPixel(10, 10); };
   rig.Start();

@@ -44,7 +44,11 @@ ShowRig::ShowRig(const PayloadSpec& spec, const Options& options)
   payload_ = ReadPayloadFile(saver_);
   background_.SetSize(options.width, options.height);
   background_.Fill(0xFF000000);
-  if (options.second_display) second_.emplace(options.second_width, options.second_height, options.recording);
+  std::vector<SlideshowDisplay> others = options.other_monitors;
+  for (SlideshowDisplay& d : others) {
+    others_.push_back(std::make_unique<HeadlessTarget>(d.width, d.height, options.recording));
+    d.target = others_.back().get();
+  }
 
   SlideshowSetup setup;
   setup.program = saver_;
@@ -53,7 +57,7 @@ ShowRig::ShowRig(const PayloadSpec& spec, const Options& options)
   setup.frame_width = options.width;
   setup.frame_height = options.height;
   setup.main_display = &main_;
-  setup.second_display = second_ ? &*second_ : nullptr;
+  setup.other_displays = others;
   setup.cache_budget = options.cache_budget;
   setup.preparation = options.preparation;
   setup.clips = options.clips;

@@ -54,6 +54,10 @@ class FakeHost final : public SlideshowHost {
   }
   void FinishScreenSaver() override { ++finish_calls; }
   void CaptureDesktop(Bitmap32& frame) override { frame.Fill(desktop); }
+  // Each monitor's desktop in a colour of its own.
+  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override {
+    frame.Fill(desktop + static_cast<Color32>(monitor) * 0x10);
+  }
 
   bool timer_on = false;
   uint32_t interval = 0;
@@ -69,9 +73,8 @@ class ShowRig {
   struct Options {
     int32_t width = 64;
     int32_t height = 48;
-    bool second_display = false;
-    int32_t second_width = 40;
-    int32_t second_height = 30;
+    // Monitors beside the main display, in order: their sizes and DPIs.
+    std::vector<SlideshowDisplay> other_monitors;
     int64_t cache_budget = kDefaultImageCacheBudget;
     Preparer::Mode preparation = Preparer::Mode::kBackground;
     HeadlessTarget::Recording recording = HeadlessTarget::Recording::kNone;
@@ -90,7 +93,9 @@ class ShowRig {
   Slideshow& show() { return *show_; }
   FakeHost& host() { return host_; }
   HeadlessTarget& main() { return main_; }
-  HeadlessTarget& second() { return *second_; }
+  HeadlessTarget& second() { return *others_.front(); }
+  // Monitor `i` of the run: 0 the main display.
+  HeadlessTarget& monitor(size_t i) { return i == 0 ? main_ : *others_[i - 1]; }
   HeadlessGuiThread& gui() { return gui_; }
   FakeClock& clock() { return clock_; }
   Payload& payload() { return payload_; }
@@ -109,7 +114,7 @@ class ShowRig {
   Random random_{5};
   FakeHost host_;
   HeadlessTarget main_;
-  std::optional<HeadlessTarget> second_;
+  std::vector<std::unique_ptr<HeadlessTarget>> others_;
   std::unique_ptr<Slideshow> show_;
 };
 
