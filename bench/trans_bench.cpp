@@ -130,6 +130,7 @@ void BM_Effect(benchmark::State& state, int32_t effect) {
   FakeClock clock;
   Random random(1);
   HeadlessTarget target(kWidth, kHeight);
+  target.SetLendsFrames(true);  // as the player's surfaces do
   int64_t frames = 0;
   target.SetFrameHook([&](const PresentInfo& info, const Bitmap32&) {
     if (info.kind == PresentKind::kEffect) ++frames;

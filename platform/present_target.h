@@ -42,6 +42,18 @@ class PresentTarget {
   virtual void Capture(Bitmap32& into) = 0;
   // Copies info.src of `bitmap` onto info.dst of the target. GUI thread only.
   virtual void Present(const Bitmap32& bitmap, const PresentInfo& info) = 0;
+
+  // Lent frames: a target that shows whole frames from memory may lend the
+  // worker a frame of that memory, so that an effect composing whole frames
+  // writes each one where the target will show it, with no copy between.
+  // LendFrame returns a bitmap of the target's size that nothing reads until
+  // ShowLentFrame, which shows it as it is (every pixel must have been
+  // written) and takes it back; null when the target lends none. The bitmap
+  // stays valid until ShowLentFrame or the target's next other call. Both
+  // calls on the GUI thread only; the worker writes the lent bitmap between
+  // them.
+  virtual Bitmap32* LendFrame() { return nullptr; }
+  virtual void ShowLentFrame(const PresentInfo& info) { (void)info; }
 };
 
 }  // namespace lf

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Windows measurements, under Wine on a 1920 x 1080 virtual display: the
-# achieved frame interval of a full-screen transition against the 9 ms frame
-# delay (bench/win32/frame_interval_win32.cpp). The native benchmarks are
+# The Windows measurements, under Wine on a virtual display (1920 x 1080, or
+# LF_BENCH_SCREEN=WxH, e.g. 3840x2160): the achieved frame interval of a
+# full-screen transition against the 9 ms frame delay
+# (bench/win32/frame_interval_win32.cpp). The native benchmarks are
 # build/native/bench/lf_bench (scripts/test.sh builds them).
 #
-#   scripts/wine-bench.sh [effect [runs]]     (default: 115 "Crossfade", 3 runs)
+#   [LF_BENCH_SCREEN=WxH] scripts/wine-bench.sh [effect [runs]]     (default: 115 "Crossfade", 3 runs)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,5 +18,7 @@ prefix=$(scripts/win-deps.sh x86_64 | tail -1)
 cmake -S "$root" -B "$builds/win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
   -DLF_WIN_DEPS_PREFIX="$prefix" >/dev/null
 ninja -C "$builds/win64" lf_frame_interval >/dev/null
-LF_WINE_SCREEN=1920x1080x24 scripts/with-wine.sh wine "$builds/win64/bench/win32/lf_frame_interval.exe" "$@" 2>&1 |
+screen=${LF_BENCH_SCREEN:-1920x1080}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "LF_BENCH_SCREEN must be WxH, e.g. 3840x2160" >&2; exit 2; }
+LF_WINE_SCREEN=${screen}x24 scripts/with-wine.sh wine "$builds/win64/bench/win32/lf_frame_interval.exe" "$@" 2>&1 |
   tr -d '\r' | grep -vE '^[0-9a-f]+:(fixme|err|warn):'

@@ -127,4 +127,18 @@ void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind ki
   engine_.gui().Synchronize([c = &call] { c->canvas->Present(*c->bitmap, c->info); });
 }
 
+Bitmap32* TTransThread::BorrowFrame() {
+  Bitmap32* lent = nullptr;
+  engine_.gui().Synchronize([this, &lent] { lent = canvas_->LendFrame(); });
+  // A target of another size shows frames stretched: those go by copy.
+  if (lent != nullptr && (lent->width() != width_ || lent->height() != height_)) return nullptr;
+  return lent;
+}
+
+void TTransThread::ShowBorrowedFrame() {
+  src_rect_ = dst_rect_ = Rect{0, 0, width_, height_};
+  const PresentInfo info{PresentSource::kWork, PresentKind::kEffect, src_rect_, dst_rect_, frame_};
+  engine_.gui().Synchronize([this, &info] { canvas_->ShowLentFrame(info); });
+}
+
 }  // namespace lf

@@ -68,6 +68,21 @@ class TTransThread {
   void ShowNew(Rect src, Rect dst) { Show(PresentSource::kNew, src, dst, PresentKind::kEffect); }
   void ShowOld(Rect src, Rect dst) { Show(PresentSource::kOld, src, dst, PresentKind::kEffect); }
   void ShowWork(Rect src, Rect dst) { Show(PresentSource::kWork, src, dst, PresentKind::kEffect); }
+  // Composes a whole W x H frame with `compose(frame)` and presents it. The
+  // frame is memory the target lends when it lends some, so the frame needs
+  // no copy on its way to the screen; else it is the work bitmap. `compose`
+  // must write every pixel of the frame.
+  template <typename Compose>
+  void ShowWhole(Compose&& compose) {
+    if (Bitmap32* lent = BorrowFrame()) {
+      compose(*lent);
+      ShowBorrowedFrame();
+      return;
+    }
+    compose(work_bitmap());
+    const Rect whole{0, 0, width_, height_};
+    ShowWork(whole, whole);
+  }
   // The rectangles of the last present (FSrcRect, FDstRect).
   Rect src_rect() const { return src_rect_; }
   Rect dst_rect() const { return dst_rect_; }
@@ -83,6 +98,9 @@ class TTransThread {
   void Run(const std::function<void()>& completion);
   void Execute();
   void Show(PresentSource source, Rect src, Rect dst, PresentKind kind);
+  // The frame the target lends for this transition's size, or null.
+  Bitmap32* BorrowFrame();
+  void ShowBorrowedFrame();
 
   TransitionEngine& engine_;
   int32_t effect_;             // FEffect

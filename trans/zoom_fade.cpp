@@ -208,12 +208,10 @@ void DoFade(TTransThread& thread, int32_t variant) {
   // opaque so that the master alpha alone sets the weight.
   thread.new_bitmap().SetAlphaOpaque();
   if (fade.blends_old) thread.old_bitmap().SetAlphaOpaque();
-  const Rect whole{0, 0, thread.width(), thread.height()};
   const int32_t step = FadeStep(thread.steps());
   for (int32_t v = step; v < 255 && !thread.stop_requested(); v += step) {
     thread.BeginFrame();
-    fade.compose(thread.work_bitmap(), thread.old_bitmap(), thread.new_bitmap(), v);
-    thread.ShowWork(whole, whole);
+    thread.ShowWhole([&](Bitmap32& frame) { fade.compose(frame, thread.old_bitmap(), thread.new_bitmap(), v); });
     thread.WaitFrame();
   }
 }

@@ -9,6 +9,9 @@
 // what was presented since the last one on screen), and the interval between
 // frame starts (mean, median, 90th percentile, largest); then the same
 // effect with no delay, which shows what one frame costs to draw and present.
+// Each pair runs twice: with whole frames composed in the surface's own
+// memory, as the player does, and ("copied") composed in the worker's
+// bitmap and copied to the surface, as before the surface lent its memory.
 //
 //   lf_frame_interval.exe [effect [runs]]     (default: 115 "Crossfade", 3)
 
@@ -63,12 +66,17 @@ class TimedSurface final : public lf::PresentTarget {
       : surface_(surface), frequency_(frequency) {}
   void Capture(lf::Bitmap32& into) override { surface_.Capture(into); }
   void Present(const lf::Bitmap32& bitmap, const lf::PresentInfo& info) override {
-    if (info.kind == lf::PresentKind::kEffect && info.frame != last_frame_) {
-      last_frame_ = info.frame;
-      starts.push_back(Now(frequency_));
-    }
+    Note(info);
     surface_.Present(bitmap, info);
   }
+  lf::Bitmap32* LendFrame() override { return lend_ ? surface_.LendFrame() : nullptr; }
+  void ShowLentFrame(const lf::PresentInfo& info) override {
+    Note(info);
+    surface_.ShowLentFrame(info);
+  }
+  // Whether whole frames are composed in the surface's memory, as the player
+  // does, or copied there from the worker's bitmap.
+  void SetLends(bool lend) { lend_ = lend; }
   void Reset() {
     starts.clear();
     last_frame_ = 0;
@@ -76,9 +84,17 @@ class TimedSurface final : public lf::PresentTarget {
   std::vector<double> starts;
 
  private:
+  void Note(const lf::PresentInfo& info) {
+    if (info.kind == lf::PresentKind::kEffect && info.frame != last_frame_) {
+      last_frame_ = info.frame;
+      starts.push_back(Now(frequency_));
+    }
+  }
+
   lf::win32::DisplaySurface& surface_;
   const LARGE_INTEGER& frequency_;
   uint32_t last_frame_ = 0;
+  bool lend_ = true;
 };
 
 lf::Bitmap32 Picture(int32_t w, int32_t h, bool second) {
@@ -97,13 +113,13 @@ void Report(const char* label, const std::vector<double>& starts, int paints) {
   std::vector<double> gaps;
   for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
   if (gaps.empty()) {
-    std::printf("%-26s %zu frames, %d paints\n", label, starts.size(), paints);
+    std::printf("%-34s %zu frames, %d paints\n", label, starts.size(), paints);
     return;
   }
   double sum = 0;
   for (double g : gaps) sum += g;
   std::sort(gaps.begin(), gaps.end());
-  std::printf("%-26s %4zu frames, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
+  std::printf("%-34s %4zu frames, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
               label, starts.size(), paints, sum / static_cast<double>(gaps.size()), gaps[gaps.size() / 2],
               gaps[gaps.size() * 9 / 10], gaps.back());
 }
@@ -140,15 +156,18 @@ int Run(int32_t effect, int runs) {
               lf::IsEffectNumber(effect) ? std::string(lf::EffectByNumber(effect).name).c_str() : "?", steps,
               kFrameDelay);
   for (int run = 0; run < runs; ++run) {
-    for (const int32_t delay : {kFrameDelay, 0}) {
-      engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
-      gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
-      timed.Reset();
-      g_paints = 0;
-      engine.StartTransition(timed, pictures[1], effect, delay, steps, true);
-      char label[64];
-      std::snprintf(label, sizeof label, "run %d, delay %d ms:", run + 1, delay);
-      Report(label, timed.starts, g_paints);
+    for (const bool lend : {true, false}) {
+      for (const int32_t delay : {kFrameDelay, 0}) {
+        engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
+        gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
+        timed.Reset();
+        timed.SetLends(lend);
+        g_paints = 0;
+        engine.StartTransition(timed, pictures[1], effect, delay, steps, true);
+        char label[64];
+        std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, lend ? "" : ", copied");
+        Report(label, timed.starts, g_paints);
+      }
     }
   }
   g_surface = nullptr;

@@ -11,12 +11,13 @@ void HeadlessTarget::Capture(Bitmap32& into) {
   CopyOrZero(into, picture_);
 }
 
-void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+template <typename Apply>
+void HeadlessTarget::Record(const PresentInfo& info, Apply&& apply) {
   if (present_hook_) present_hook_(info);
   if (open_frame_ && (open_frame_->kind != info.kind || open_frame_->frame != info.frame)) {
     FinishFrames();
   }
-  StretchNearest(picture_, info.dst, bitmap, info.src);
+  apply();
   ++present_count_;
   if (frame_hook_) open_frame_ = info;
   if (recording_ != Recording::kNone) {
@@ -24,6 +25,29 @@ void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
     if (recording_ == Recording::kPresentsAndPictures) record.picture = picture_;
     records_.push_back(std::move(record));
   }
+}
+
+void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  Record(info, [&] { StretchNearest(picture_, info.dst, bitmap, info.src); });
+}
+
+Bitmap32* HeadlessTarget::LendFrame() {
+  if (!lends_frames_ || picture_.empty()) return nullptr;
+  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
+    lent_.SetSize(picture_.width(), picture_.height());
+  }
+  return &lent_;
+}
+
+void HeadlessTarget::ShowLentFrame(const PresentInfo& info) {
+  Record(info, [&] {
+    if (lent_.width() == picture_.width() && lent_.height() == picture_.height()) {
+      std::swap(picture_, lent_);
+    } else {
+      StretchNearest(picture_, info.dst, lent_, info.src);
+    }
+  });
+  ++lent_frames_shown_;
 }
 
 void HeadlessTarget::FinishFrames() {

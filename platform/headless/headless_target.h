@@ -31,6 +31,11 @@ class HeadlessTarget final : public PresentTarget {
 
   void Capture(Bitmap32& into) override;
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+  // Lends frames only after SetLendsFrames(true), as a screen's surface does.
+  Bitmap32* LendFrame() override;
+  void ShowLentFrame(const PresentInfo& info) override;
+  void SetLendsFrames(bool lends) { lends_frames_ = lends; }
+  uint64_t lent_frames_shown() const { return lent_frames_shown_; }
 
   // Reports the frame still open to the frame hook (call after a transition).
   void FinishFrames();
@@ -47,7 +52,14 @@ class HeadlessTarget final : public PresentTarget {
   uint64_t present_count() const { return present_count_; }
 
  private:
+  // Applies one present: `apply` changes the picture.
+  template <typename Apply>
+  void Record(const PresentInfo& info, Apply&& apply);
+
   Bitmap32 picture_;
+  Bitmap32 lent_;
+  bool lends_frames_ = false;
+  uint64_t lent_frames_shown_ = 0;
   Recording recording_;
   std::vector<PresentRecord> records_;
   std::function<void(const PresentInfo&)> present_hook_;

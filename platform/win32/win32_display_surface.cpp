@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lf::win32 {
 namespace {
@@ -38,14 +39,36 @@ void DisplaySurface::Capture(Bitmap32& into) {
 
 void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   StretchNearest(picture_, info.dst, bitmap, info.src);
+  Invalidate(info.dst);
+}
+
+Bitmap32* DisplaySurface::LendFrame() {
+  if (picture_.empty()) return nullptr;
+  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
+    lent_.SetSize(picture_.width(), picture_.height());
+  }
+  return &lent_;
+}
+
+void DisplaySurface::ShowLentFrame(const PresentInfo& info) {
+  // The kept picture may have been resized since the frame was lent.
+  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
+    Present(lent_, info);
+    return;
+  }
+  std::swap(picture_, lent_);
+  Invalidate(picture_.bounds());
+}
+
+void DisplaySurface::Invalidate(Rect area) const {
   if (window_ == nullptr) return;
-  const Rect r = Intersect(info.dst, picture_.bounds());
+  const Rect r = Intersect(area, picture_.bounds());
   if (r.empty()) return;
   // The window repaints the rectangle from the kept picture as soon as its
   // thread is idle, which is while the worker draws its next frame: drawing
   // and putting on screen overlap instead of taking turns.
-  const RECT area{r.left, r.top, r.right, r.bottom};
-  InvalidateRect(window_, &area, FALSE);
+  const RECT rect{r.left, r.top, r.right, r.bottom};
+  InvalidateRect(window_, &rect, FALSE);
 }
 
 void DisplaySurface::Paint(HDC dc, const RECT& area) const {

@@ -10,6 +10,12 @@
 // it, and the old picture of a transition is what the window showed, or was
 // about to show, when the transition was asked for. All calls belong on the
 // GUI thread.
+//
+// Whole frames can skip the copy: the surface lends a second picture of its
+// size to a transition's worker, which composes a frame straight into it;
+// showing it swaps the two pictures, so the window repaints from the memory
+// the frame was composed in while the worker composes the next one into the
+// other.
 
 #include <windows.h>
 
@@ -39,13 +45,21 @@ class DisplaySurface final : public PresentTarget {
   // repainting.
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
 
+  Bitmap32* LendFrame() override;
+  void ShowLentFrame(const PresentInfo& info) override;
+
   // Repaints `area` of the window from the kept picture (WM_PAINT); what
   // lies beyond the picture is left to the caller.
   void Paint(HDC dc, const RECT& area) const;
 
  private:
+  void Invalidate(Rect area) const;
+
   HWND window_ = nullptr;
   Bitmap32 picture_;
+  // The picture lent for the next whole frame. It is sized only when lent,
+  // never while a worker may be writing it.
+  Bitmap32 lent_;
 };
 
 // Copies `area` of `bitmap` to the same place on `dc` (one GDI block copy).

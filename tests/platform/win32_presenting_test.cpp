@@ -172,6 +172,60 @@ TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
   EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
 }
 
+TEST(DisplaySurface, ALentFrameIsShownWithoutACopyAndRepaintsTheWholeWindow) {
+  constexpr int kW = 40, kH = 30;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  DisplaySurface& surface = window.surface();
+  Bitmap32 red(kW, kH);
+  red.Fill(0xFFFF0000);
+  surface.Present(red, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, red.bounds(), red.bounds(), 0});
+  EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
+
+  Bitmap32* lent = surface.LendFrame();
+  ASSERT_NE(lent, nullptr);
+  ASSERT_EQ(lent->bounds(), red.bounds());
+  EXPECT_NE(lent->bits(), surface.picture().bits());
+  lent->Fill(0xFF0000FF);
+  const Color32* composed = lent->bits();
+  surface.ShowLentFrame(PresentInfo{PresentSource::kWork, PresentKind::kEffect, red.bounds(), red.bounds(), 1});
+  EXPECT_EQ(surface.picture().bits(), composed) << "the frame was copied";
+  RECT pending{};
+  ASSERT_TRUE(GetUpdateRect(window.hwnd(), &pending, FALSE));
+  EXPECT_EQ(pending.right, kW);
+  EXPECT_EQ(pending.bottom, kH);
+  EXPECT_EQ(window.Shown(kW - 1, kH - 1), RGB(0, 0, 255));
+  // The next frame goes into the other picture, not the one on show.
+  EXPECT_NE(surface.LendFrame()->bits(), composed);
+
+  // Resized while a frame is lent: the frame is shown by copy.
+  lent = surface.LendFrame();
+  surface.SetSize(20, 15);
+  lent->Fill(0xFF00FF00);
+  surface.ShowLentFrame(PresentInfo{PresentSource::kWork, PresentKind::kEffect, red.bounds(), Rect{0, 0, 20, 15}, 2});
+  EXPECT_EQ(surface.picture().width(), 20);
+  EXPECT_EQ(surface.picture().GetPixel(19, 14), 0xFF00FF00u);
+}
+
+TEST(DisplaySurface, ACrossfadeComposedInLentFramesEndsOnTheNewPicture) {
+  constexpr int kW = 64, kH = 48;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  DisplaySurface& surface = window.surface();
+  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
+  old_picture.Fill(0xFFFF0000);
+  new_picture.Fill(0xFF0000FF);
+  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
+                                           old_picture.bounds(), 0});
+  Win32GuiThread gui;
+  SystemClock clock;
+  Random random(1);
+  TransitionEngine engine(gui, clock, random);
+  engine.StartTransition(surface, new_picture, 115, 1, 8, true);
+  EXPECT_EQ(surface.picture(), new_picture);
+  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255));
+}
+
 TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {
   DisplaySurface surface;  // no window: presents stay in memory
   surface.SetSize(10, 8);
