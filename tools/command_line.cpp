@@ -141,7 +141,7 @@ CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::vector<s
       ->allow_extra_args(false);
 }
 
-CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description) {
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description, const std::string& name) {
   const CLI::Validator check(
       [](std::string& text) {
         std::string why;
@@ -150,7 +150,7 @@ CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& de
       "");
   return app
       .add_option_function<std::string>(
-          "--size",
+          name,
           [&size](const std::string& text) {
             std::string why;
             size = *ParsePixelSize(text, why);

@@ -60,7 +60,9 @@ struct PixelSize {
   int32_t height = 0;
 };
 
-// Adds "--size WxH", stored into `size`; the option's count() tells whether it was given.
-CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description);
+// Adds "--size WxH" (or another option `name`), stored into `size`; the
+// option's count() tells whether it was given.
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description,
+                           const std::string& name = "--size");
 
 }  // namespace lf::tools
