@@ -4,8 +4,11 @@
 
 #include "codec/picture.h"
 #include "payload/path_text.h"
+#include "tools/colour_convert.h"
+#include "tools/icc_profile.h"
 #include "tools/jpeg_markers.h"
 #include "tools/jpeg_upright.h"
+#include "tools/modern_formats.h"
 #include "tools/orientation.h"
 #include "tools/orientation_tag.h"
 #include "tools/pack.h"
@@ -34,14 +37,6 @@ std::vector<uint8_t> ReadWhole(const fs::path& file) {
   return bytes;
 }
 
-// What a picture needs, found from its header and tags.
-struct Needs {
-  int orientation = kUpright;
-  std::optional<BoxSize> reduce_to;
-  bool any() const { return NeedsTurn(orientation) || reduce_to; }
-  bool only_turn() const { return NeedsTurn(orientation) && !reduce_to; }
-};
-
 // The size the picture has once upright.
 BoxSize UprightSize(int32_t width, int32_t height, int orientation) {
   for (const OrientationTurn& t : OrientationTurns())
@@ -52,6 +47,41 @@ BoxSize UprightSize(int32_t width, int32_t height, int orientation) {
 std::optional<BoxSize> ReduceTo(BoxSize upright, const StoreOptions& options) {
   if (!options.max_size || Fits(upright.width, upright.height, *options.max_size)) return std::nullopt;
   return FitWithin(upright.width, upright.height, *options.max_size);
+}
+
+// What a picture needs, found from its header and tags.
+struct Needs {
+  int orientation = kUpright;
+  std::optional<BoxSize> reduce_to;
+  std::vector<uint8_t> profile;  // to convert from; empty for sRGB pictures
+  bool any() const { return NeedsTurn(orientation) || reduce_to || !profile.empty(); }
+  bool only_turn() const { return NeedsTurn(orientation) && !reduce_to && profile.empty(); }
+};
+
+// The profile when it describes colours other than sRGB's; a damaged or
+// non-RGB profile is left alone, as viewers do.
+std::vector<uint8_t> ProfileToConvert(std::optional<std::vector<uint8_t>> icc) {
+  if (!icc || ClassifyProfile(*icc) != ProfileKind::kOtherRgb) return {};
+  return std::move(*icc);
+}
+
+// Reduced to `reduce_to` where given, then converted to sRGB from `profile`
+// where given (fewer pixels to convert).
+void Finish(Bitmap32& picture, const Needs& needs, bool transparent) {
+  if (needs.reduce_to) picture = ReduceByArea(picture, needs.reduce_to->width, needs.reduce_to->height, transparent);
+  if (!needs.profile.empty()) ConvertToSrgb(picture, needs.profile);
+}
+
+// Formats the player cannot read: always stored again, as a JPEG
+// photograph, or a PNG where the picture has transparency.
+StoredPicture StoreModern(const std::vector<uint8_t>& bytes, const std::string& ext, const StoreOptions& options) {
+  ModernPicture decoded = DecodeModernPicture(bytes, ext);
+  Needs needs;
+  needs.reduce_to = ReduceTo({decoded.bitmap.width(), decoded.bitmap.height()}, options);
+  if (!decoded.icc.empty()) needs.profile = ProfileToConvert(std::move(decoded.icc));
+  Finish(decoded.bitmap, needs, decoded.transparent);
+  if (decoded.transparent) return {EncodePng(decoded.bitmap, true), ".png"};
+  return {EncodeJpeg(decoded.bitmap, TJSAMP_420, kJpegQuality), ".jpg"};
 }
 
 // A PNG file's size from its header, which must come first.
@@ -74,10 +104,12 @@ Picture Decode(const std::vector<uint8_t>& bytes, const std::string& ext) {
 
 std::optional<StoredPicture> Store(const std::vector<uint8_t>& bytes, const std::string& ext,
                                    const StoreOptions& options) {
+  if (IsModernPictureExtension(ext)) return StoreModern(bytes, ext, options);
   const PictureFormat format = PictureFormatFromExtension(ext);
   if (format == PictureFormat::kUnknown || format == PictureFormat::kMetafile) return std::nullopt;
 
   Needs needs;
+  needs.profile = ProfileToConvert(EmbeddedIccProfile(bytes, format));
   std::optional<Picture> decoded;  // decoded early only where the size is not in a header
   std::optional<JpegInfo> jpeg;
   if (format == PictureFormat::kJpeg) {
@@ -104,9 +136,10 @@ std::optional<StoredPicture> Store(const std::vector<uint8_t>& bytes, const std:
   Bitmap32 picture = TurnUpright(decoded->bitmap, decoded->orientation == kUpright ? needs.orientation
                                                                                     : decoded->orientation);
   const bool transparent = decoded->alpha == PictureAlpha::kTransparency;
-  if (needs.reduce_to) picture = ReduceByArea(picture, needs.reduce_to->width, needs.reduce_to->height, transparent);
+  Finish(picture, needs, transparent);
   if (jpeg) {
-    std::vector<uint8_t> out = WithMetadataOf(bytes, EncodeJpeg(picture, jpeg->subsampling, kJpegQuality));
+    std::vector<uint8_t> out =
+        WithMetadataOf(bytes, EncodeJpeg(picture, jpeg->subsampling, kJpegQuality), needs.profile.empty());
     SetExifOrientation(out, kUpright);
     return StoredPicture{std::move(out), ext};
   }
@@ -127,7 +160,8 @@ void Prepare(ItemData& data, std::string& ext, const StoreOptions& options) {
 std::optional<StoredPicture> PictureToStore(const fs::path& file, const std::string& ext,
                                             const StoreOptions& options) {
   const PictureFormat format = PictureFormatFromExtension(ext);
-  if (format == PictureFormat::kUnknown || format == PictureFormat::kMetafile) return std::nullopt;
+  if (!IsModernPictureExtension(ext) && (format == PictureFormat::kUnknown || format == PictureFormat::kMetafile))
+    return std::nullopt;
   const std::vector<uint8_t> bytes = ReadWhole(file);
   try {
     return Store(bytes, ext, options);
