@@ -126,16 +126,9 @@ TEST(ModernFormats, DamagedFilesAreRefusedByName) {
   test::ScratchDir scratch;
   for (const Fixture& f : Fixtures(source, scratch.path())) {
     SCOPED_TRACE(f.name);
-    test::ScratchDir dir, work;
-    test::WriteFileBytes(dir / f.name, Bytes(f.file.begin(), f.file.begin() + static_cast<ptrdiff_t>(f.file.size() / 2)));
-    test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
-    try {
-      PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver");
-      ADD_FAILURE() << "packed";
-    } catch (const PackError& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string(f.name) + ": cannot store the picture"), std::string::npos)
-          << e.what();
-    }
+    const std::string message =
+        PackRefusal(f.name, Bytes(f.file.begin(), f.file.begin() + static_cast<ptrdiff_t>(f.file.size() / 2)));
+    EXPECT_NE(message.find(std::string(f.name) + ": cannot store the picture"), std::string::npos) << message;
   }
 }
 
@@ -154,20 +147,12 @@ TEST(ModernFormats, TheirExtensionsAreAcceptedForItemsAndBackgroundsOnly) {
 
 #ifdef _WIN32
 TEST(ModernFormats, TheWindowsCommandRefusesHeicNamingTheFormat) {
-  test::ScratchDir dir, work;
   const Bytes heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
                       'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
-  test::WriteFileBytes(dir / "phone.heic", heic);
-  test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
-  try {
-    PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver");
-    ADD_FAILURE() << "packed";
-  } catch (const PackError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("phone.heic"), std::string::npos) << message;
-    EXPECT_NE(message.find("does not read HEIC pictures"), std::string::npos) << message;
-    EXPECT_NE(message.find("Linux"), std::string::npos) << message;
-  }
+  const std::string message = PackRefusal("phone.heic", heic);
+  EXPECT_NE(message.find("phone.heic: cannot store the picture"), std::string::npos) << message;
+  EXPECT_NE(message.find("does not read HEIC pictures"), std::string::npos) << message;
+  EXPECT_NE(message.find("Linux"), std::string::npos) << message;
 }
 #endif
 

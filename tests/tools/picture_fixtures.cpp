@@ -83,4 +83,16 @@ Packed PackAndExtract(const fs::path& folder, const fs::path& work, const StoreO
   return {test::ReadFileBytes(r.output), x.written.empty() ? fs::path() : x.written[0]};
 }
 
+std::string PackRefusal(const std::string& name, const Bytes& file) {
+  test::ScratchDir dir, work;
+  test::WriteFileBytes(dir / name, file);
+  test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
+  try {
+    PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver");
+  } catch (const PackError& e) {
+    return e.what();
+  }
+  return "packed";
+}
+
 }  // namespace lf::tools

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "gfx/bitmap32.h"
@@ -36,5 +37,9 @@ struct Packed {
 };
 Packed PackAndExtract(const std::filesystem::path& folder, const std::filesystem::path& work,
                       const StoreOptions& store = {});
+
+// Packs the one file `name` holding `file`; returns the PackError's message,
+// or "packed" when it packed.
+std::string PackRefusal(const std::string& name, const Bytes& file);
 
 }  // namespace lf::tools

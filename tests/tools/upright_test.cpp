@@ -167,17 +167,9 @@ TEST(UprightPhotographs, PicturesThatCannotBeTurnedAreRefusedByName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ScratchDir dir, work;
-    test::WriteFileBytes(dir / "sideways.jpg", c.file);
-    test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
-    try {
-      PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver");
-      ADD_FAILURE() << "packed";
-    } catch (const PackError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("sideways.jpg: cannot store the picture"), std::string::npos) << message;
-      EXPECT_NE(message.find(c.message), std::string::npos) << message;
-    }
+    const std::string message = PackRefusal("sideways.jpg", c.file);
+    EXPECT_NE(message.find("sideways.jpg: cannot store the picture"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
