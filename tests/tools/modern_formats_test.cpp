@@ -64,10 +64,17 @@ Bytes HeifOf(const Bitmap32& b, heif_compression_format format, const fs::path& 
 Bitmap32 Rendered(const fs::path& folder, const fs::path& work, int32_t w, int32_t h) {
   test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z', 1, 2, 3});
   PackSaver(SpecFromFolder(folder, {}), work / "player.exe", work / "saver");
-  const std::string command = std::string("\"") + LF_LUMAFRAMER_EXE + "\" render \"" + (work / "saver.scr").string() +
-                              "\" --item 0 --size " + std::to_string(w) + "x" + std::to_string(h) + " --out \"" +
-                              (work / "item.png").string() + "\" >" + (work / "log.txt").string();
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string command = std::string("\"") + fs::path(LF_LUMAFRAMER_EXE).make_preferred().string() +
+                              "\" render \"" + (work / "saver.scr").string() + "\" --item 0 --size " +
+                              std::to_string(w) + "x" + std::to_string(h) + " --out \"" +
+                              (work / "item.png").string() + "\" >\"" + (work / "log.txt").string() + "\"";
+#ifdef _WIN32
+  // cmd.exe drops the outermost pair of quotes of a line that starts with one.
+  const std::string line = "\"" + command + "\"";
+#else
+  const std::string& line = command;
+#endif
+  EXPECT_EQ(std::system(line.c_str()), 0) << line;
   return ReadPng(work / "item.png");
 }
 
