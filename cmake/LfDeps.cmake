@@ -51,7 +51,7 @@ if(WIN32)
   message(STATUS "Windows libraries from ${lf_win_deps_prefix}")
   # A new prefix (new versions or compiler) must not link the old one's files.
   if(NOT "${LF_WIN_DEPS_PREFIX_USED}" STREQUAL "${lf_win_deps_prefix}")
-    foreach(lib zlib jpeg turbojpeg png gif tiff pixman)
+    foreach(lib zlib jpeg turbojpeg png gif tiff pixman lcms2 webp webpdemux)
       unset(LF_${lib}_INCLUDE CACHE)
       unset(LF_${lib}_LIBRARY CACHE)
     endforeach()
@@ -68,6 +68,10 @@ lf_import(jpeg jpeglib.h NAMES jpeg)
 # TurboJPEG: the command's lossless turns of photographs.
 lf_import(turbojpeg turbojpeg.h NAMES turbojpeg)
 lf_import(png png.h NAMES png16 png DEPS lf::zlib)
+# Little CMS and libwebp: the command's colour conversion and WebP pictures.
+lf_import(lcms2 lcms2.h NAMES lcms2)
+lf_import(webp webp/decode.h NAMES webp)
+lf_import(webpdemux webp/demux.h NAMES webpdemux DEPS lf::webp)
 lf_import(gif gif_lib.h NAMES gif)
 lf_import(tiff tiffio.h NAMES tiff DEPS lf::jpeg lf::zlib)
 # The static Windows pixman needs no define of its users (PIXMAN_API stays
@@ -80,6 +84,9 @@ if(NOT WIN32)
   pkg_check_modules(LF_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2 fontconfig)
   add_library(lf::freetype ALIAS PkgConfig::LF_FREETYPE)
   find_package(Threads REQUIRED)
+  # HEIC, HEIF and AVIF pictures, read by the Linux command only.
+  pkg_check_modules(LF_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
+  add_library(lf::heif ALIAS PkgConfig::LF_HEIF)
 endif()
 
 # CLI11, the command's argument parser, is header-only: the Windows builds use

@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libpixman-1-dev
   libjpeg-turbo-progs  # djpeg, the peer of the JPEG decoding benchmark
   libturbojpeg0-dev    # lossless turns of photographs when packing
+  liblcms2-dev         # pictures converted to sRGB when packing
+  libwebp-dev libheif-dev  # WebP, HEIC and AVIF pictures read when packing
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # fuzzing
   clang libclang-rt-14-dev

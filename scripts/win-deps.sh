@@ -2,7 +2,8 @@
 # Cross-compiles the third-party libraries of the Windows builds, static, with
 # the MinGW-w64 posix compilers, from Debian's own source packages:
 # libjpeg-turbo (with its SIMD code and TurboJPEG), libpng, giflib, libtiff (zlib and JPEG
-# only), pixman and GoogleTest (gtest and gmock). zlib is Debian's
+# only), pixman, Little CMS (lcms2), libwebp (with its demuxer) and GoogleTest
+# (gtest and gmock). zlib is Debian's
 # libz-mingw-w64-dev and is not built here.
 #
 #   scripts/win-deps.sh [--prefix-only] <x86_64|i686>
@@ -37,7 +38,7 @@ cxx=$triple-g++-posix
 sysroot=/usr/$triple
 toolchain="$root/cmake/toolchain-mingw-$arch.cmake"
 jobs=${LF_JOBS:-$(nproc)}
-packages=(libjpeg-turbo libpng1.6 giflib tiff pixman googletest)
+packages=(libjpeg-turbo libpng1.6 giflib tiff pixman lcms2 libwebp googletest)
 
 say() { echo "win-deps($arch): $*" >&2; }
 die() { say "error: $*"; exit 1; }
@@ -242,6 +243,32 @@ build_pixman() {
     -Dtests=disabled -Dgtk=disabled -Dlibpng=disabled -Dopenmp=disabled \
     -Dtimers=false -Dgnuplot=false
   ninja -C "$work/build/pixman" -j "$jobs" install
+}
+
+build_lcms2() {
+  # Its meson build marks a Windows library dllexport, which a static one must
+  # not be; the library is plain C without configuration, so it is compiled
+  # here directly, like giflib.
+  local f objs=()
+  mkdir -p "$work/build/lcms2"
+  for f in "$work/src/lcms2/src/"*.c; do
+    "$cc" -O2 -DNDEBUG -DHasTHREADS=1 -I"$work/src/lcms2/include" -c "$f" \
+      -o "$work/build/lcms2/$(basename "$f" .c).o"
+    objs+=("$work/build/lcms2/$(basename "$f" .c).o")
+  done
+  install -d "$prefix/include" "$prefix/lib"
+  rm -f "$prefix/lib/liblcms2.a"
+  "$triple-ar" rcs "$prefix/lib/liblcms2.a" "${objs[@]}"
+  install -m 644 "$work/src/lcms2/include/lcms2.h" "$prefix/include/"
+}
+
+build_libwebp() {
+  # The libraries only (decoder, encoder, demuxer for animations' first frame).
+  cmake_configure libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+    -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
+    -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  ninja -C "$work/build/libwebp" -j "$jobs" install
 }
 
 build_googletest() {

@@ -42,12 +42,18 @@ int RunPack(const Args& args) {
   AddPathOption(app, "--preview", overrides.preview, "the picture of the small preview: a Windows bitmap");
   AddPathOption(app, "--background", overrides.background, "a picture drawn behind every item");
   AddPathOption(app, "--music", overrides.music, "a track of the playlist; repeat for more");
+  PixelSize max_size;
+  AddSizeOption(app, max_size,
+                "store pictures larger than this (either side) reduced to fit it, e.g. 3840x2160 for 4K screens",
+                "--max-size");
   app.add_flag("--quiet", quiet, "no progress display");
   const std::vector<std::filesystem::path> places = PlayerCandidates(SelfExecutable());
   std::string footer = "Without --player, the player program is the first of:";
   for (const auto& p : places) footer += "\n  " + PathText(p);
   app.footer(footer);
   if (const auto done = cl.Parse(args)) return *done;
+  StoreOptions store;
+  if (app.count("--max-size") > 0) store.max_size = BoxSize{max_size.width, max_size.height};
 
   std::filesystem::path player;
   if (player_arg) {
@@ -77,9 +83,10 @@ int RunPack(const Args& args) {
       if (line.size() > 78) line = line.substr(0, 75) + "...";
       std::fprintf(stderr, "\r%-*s", static_cast<int>(std::max(drawn, line.size())), line.c_str());
       drawn = line.size();
-    });
+    }, store);
     if (show) std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawn), "");
 
+    for (const auto& w : r.warnings) std::cerr << "lumaframer pack: warning: " << w << "\n";
     std::cout << "wrote " << PathText(r.output) << ": " << Plural(spec.images.size(), "item", "items") << ", "
               << Plural(spec.masks.size(), "mask", "masks") << ", " << Plural(spec.music.size(), "track", "tracks")
               << (spec.background ? ", a background" : "") << (spec.preview ? ", a preview" : "") << "; "

@@ -193,8 +193,8 @@ CLI::Option* AddParsedOption(CLI::App& app, const std::string& name, T& out,
 
 }  // namespace
 
-CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description) {
-  return AddParsedOption(app, "--size", size, &ParsePixelSize, description, "WxH");
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description, const std::string& name) {
+  return AddParsedOption(app, name, size, &ParsePixelSize, description, "WxH");
 }
 
 CLI::Option* AddSizeListOption(CLI::App& app, const std::string& name, std::vector<PixelSize>& sizes,

@@ -60,8 +60,10 @@ struct PixelSize {
   int32_t height = 0;
 };
 
-// Adds "--size WxH", stored into `size`; the option's count() tells whether it was given.
-CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description);
+// Adds "--size WxH" (or another option `name`), stored into `size`; the
+// option's count() tells whether it was given.
+CLI::Option* AddSizeOption(CLI::App& app, PixelSize& size, const std::string& description,
+                           const std::string& name = "--size");
 
 // Adds option `name` taking a list "WxH,WxH,...": sizes laid side by side,
 // whose row must stay within the largest bitmap.

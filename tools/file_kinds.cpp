@@ -7,13 +7,14 @@ namespace lf::tools {
 
 namespace {
 
-enum class Sig : uint8_t { kNone, kBmp, kIco, kWmf, kEmf, kJpeg, kTiff, kPng, kGif, kAvi, kMpeg, kWav, kMidi, kRmi, kMp3, kWma, kAiff, kAu };
+enum class Sig : uint8_t { kNone, kBmp, kIco, kWmf, kEmf, kJpeg, kTiff, kPng, kGif, kAvi, kMpeg, kWav, kMidi, kRmi, kMp3, kWma, kAiff, kAu, kIsoMedia, kWebp };
 
 struct Format {
   std::string_view ext;  // lower case, dot included
   Sig sig;
   bool picture, video, music;
   std::string_view kind;  // what the file holds, for people
+  bool stored_as_jpeg_or_png = false;  // a picture the player cannot read: `pack` converts it
 };
 
 constexpr Format kFormats[] = {
@@ -32,6 +33,10 @@ constexpr Format kFormats[] = {
     {".fax", Sig::kNone, true, false, false, "fax picture"},
     {".png", Sig::kPng, true, false, false, "PNG picture"},
     {".gif", Sig::kGif, true, false, false, "GIF picture"},
+    {".heic", Sig::kIsoMedia, true, false, false, "HEIC picture", true},
+    {".heif", Sig::kIsoMedia, true, false, false, "HEIF picture", true},
+    {".avif", Sig::kIsoMedia, true, false, false, "AVIF picture", true},
+    {".webp", Sig::kWebp, true, false, false, "WebP picture", true},
     {".avi", Sig::kAvi, false, true, false, "AVI video clip"},
     {".mpeg", Sig::kMpeg, false, true, false, "MPEG video clip"},
     {".mpg", Sig::kMpeg, false, true, false, "MPEG video clip"},
@@ -65,8 +70,8 @@ const Format* Find(std::string_view ext) {
 bool Fits(const Format& f, Use use) {
   switch (use) {
     case Use::kPicture:
-    case Use::kBanner:
     case Use::kBackground: return f.picture;
+    case Use::kBanner: return f.picture && !f.stored_as_jpeg_or_png;
     case Use::kVideo: return f.video;
     case Use::kMusic: return f.music;
     case Use::kMask: return f.sig == Sig::kBmp || f.sig == Sig::kPng || f.sig == Sig::kGif;
@@ -140,13 +145,15 @@ bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head) {
     case Sig::kWma: return Starts(head, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11");
     case Sig::kAiff: return Starts(head, 0, "FORM") && (Starts(head, 8, "AIFF") || Starts(head, 8, "AIFC"));
     case Sig::kAu: return Starts(head, 0, ".snd");
+    case Sig::kIsoMedia: return Starts(head, 4, "ftyp");
+    case Sig::kWebp: return Starts(head, 0, "RIFF") && Starts(head, 8, "WEBP");
   }
   return false;
 }
 
 bool IsPictureExtension(std::string_view ext) {
   const Format* f = Find(ext);
-  return f != nullptr && f->picture;
+  return f != nullptr && f->picture && !f->stored_as_jpeg_or_png;
 }
 
 std::string_view KindName(std::string_view ext) {

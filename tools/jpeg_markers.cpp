@@ -1,5 +1,7 @@
 #include "tools/jpeg_markers.h"
 
+#include "tools/icc_profile.h"
+
 namespace lf::tools {
 
 namespace {
@@ -31,7 +33,8 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const uint8_t> jpeg) {
   return segments;
 }
 
-std::vector<uint8_t> WithMetadataOf(std::span<const uint8_t> original, const std::vector<uint8_t>& encoded) {
+std::vector<uint8_t> WithMetadataOf(std::span<const uint8_t> original, const std::vector<uint8_t>& encoded,
+                                    bool keep_colour_profile) {
   size_t insert_at = 2;
   for (const JpegSegment& s : JpegHeaderSegments(encoded)) {
     if (s.marker != kApp0) break;
@@ -39,7 +42,7 @@ std::vector<uint8_t> WithMetadataOf(std::span<const uint8_t> original, const std
   }
   std::vector<uint8_t> out(encoded.begin(), encoded.begin() + static_cast<ptrdiff_t>(insert_at));
   for (const JpegSegment& s : JpegHeaderSegments(original))
-    if (IsMetadata(s.marker))
+    if (IsMetadata(s.marker) && (keep_colour_profile || !IsIccChunk(original.subspan(s.start, s.size))))
       out.insert(out.end(), original.begin() + static_cast<ptrdiff_t>(s.start),
                  original.begin() + static_cast<ptrdiff_t>(s.start + s.size));
   out.insert(out.end(), encoded.begin() + static_cast<ptrdiff_t>(insert_at), encoded.end());

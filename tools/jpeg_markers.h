@@ -23,7 +23,9 @@ std::vector<JpegSegment> JpegHeaderSegments(std::span<const uint8_t> jpeg);
 
 // `encoded` with the metadata segments of `original` (APP1 to APP13, APP15
 // and comments: EXIF, ICC profiles, XMP...) after its own SOI and JFIF
-// segments. `encoded` must come from an encoder (SOI, then its header).
-std::vector<uint8_t> WithMetadataOf(std::span<const uint8_t> original, const std::vector<uint8_t>& encoded);
+// segments; without the ICC profile when the pixels were converted from it.
+// `encoded` must come from an encoder (SOI, then its header).
+std::vector<uint8_t> WithMetadataOf(std::span<const uint8_t> original, const std::vector<uint8_t>& encoded,
+                                    bool keep_colour_profile = true);
 
 }  // namespace lf::tools

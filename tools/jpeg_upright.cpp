@@ -2,13 +2,13 @@
 
 #include <turbojpeg.h>
 
-#include <memory>
 #include <string>
 
 #include "codec/decoders.h"
 #include "tools/jpeg_markers.h"
 #include "tools/orientation.h"
 #include "tools/orientation_tag.h"
+#include "tools/turbojpeg_io.h"
 
 namespace lf::tools {
 
@@ -24,37 +24,16 @@ constexpr int kQuality = 95;
 constexpr int kTransforms[] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
                                TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
 
-struct HandleFree {
-  void operator()(void* h) const { tjDestroy(h); }
-};
-using Handle = std::unique_ptr<void, HandleFree>;
-
-struct BufferFree {
-  void operator()(unsigned char* p) const { tjFree(p); }
-};
-using Buffer = std::unique_ptr<unsigned char, BufferFree>;
-
-Handle Open(tjhandle h) {
-  if (h == nullptr) Fail(kFormat, std::string("cannot start TurboJPEG: ") + tjGetErrorStr2(nullptr));
-  return Handle(h);
-}
-
-[[noreturn]] void FailWith(const Handle& h, const char* doing) {
-  Fail(kFormat, std::string(doing) + ": " + tjGetErrorStr2(h.get()));
-}
-
-std::vector<uint8_t> Copy(const Buffer& b, unsigned long size) { return {b.get(), b.get() + size}; }
-
 }  // namespace
 
 TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const DecodeLimits& limits) {
   if (!NeedsTurn(orientation)) Fail(kFormat, "orientation " + std::to_string(orientation) + " needs no turn");
   const auto* in = jpeg.data();
   const auto in_size = static_cast<unsigned long>(jpeg.size());
-  const Handle transformer = Open(tjInitTransform());
+  const TjHandle transformer = OpenTj(tjInitTransform());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(transformer.get(), in, in_size, &width, &height, &subsampling, &colorspace) != 0)
-    FailWith(transformer, "cannot read the header");
+    FailTj(transformer, "cannot read the header");
   CheckPictureSize(kFormat, width, height, limits);
 
   TurnedJpeg turned;
@@ -65,7 +44,7 @@ TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const
   unsigned long out_size = 0;
   if (tjTransform(transformer.get(), in, in_size, 1, &out, &out_size, &lossless, 0) == 0) {
     // The transform copies every marker, EXIF included.
-    turned.bytes = Copy(Buffer(out), out_size);
+    turned.bytes = CopyTj(TjBuffer(out), out_size);
     turned.lossless = true;
   } else {
     tjFree(out);
@@ -77,15 +56,9 @@ TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const
     Bitmap32 stored(width, height);
     if (tjDecompress2(transformer.get(), in, in_size, reinterpret_cast<unsigned char*>(stored.bits()), width, 0,
                       height, format, TJFLAG_ACCURATEDCT) != 0)
-      FailWith(transformer, "cannot decode the picture");
-    const Bitmap32 upright = TurnUpright(stored, orientation);
-    const Handle compressor = Open(tjInitCompress());
-    const int rc = tjCompress2(compressor.get(), reinterpret_cast<const unsigned char*>(upright.bits()),
-                               upright.width(), 0, upright.height(), format, &out, &out_size, subsampling, kQuality,
-                               TJFLAG_ACCURATEDCT);
-    Buffer encoded(out);
-    if (rc != 0) FailWith(compressor, "cannot encode the turned picture");
-    turned.bytes = WithMetadataOf(jpeg, Copy(encoded, out_size));
+      FailTj(transformer, "cannot decode the picture");
+    turned.bytes = WithMetadataOf(jpeg, EncodeJpeg(TurnUpright(stored, orientation), subsampling, kQuality,
+                                                   format == TJPF_CMYK));
   }
   SetExifOrientation(turned.bytes, kUpright);
   return turned;

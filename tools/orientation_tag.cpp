@@ -1,6 +1,7 @@
 #include "tools/orientation_tag.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "tools/jpeg_markers.h"
 
@@ -11,6 +12,8 @@ namespace {
 constexpr uint8_t kApp1 = 0xE1;
 constexpr uint16_t kOrientationTag = 274;
 constexpr uint16_t kTypeShort = 3;
+// Bytes per value of each TIFF type (0: a type not known).
+constexpr uint8_t kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr size_t kExifPrefix = 4 + 6;  // the segment's marker and length, then "Exif\0\0"
 
 uint16_t Read16(const uint8_t* p, bool big_endian) {
@@ -24,7 +27,7 @@ uint32_t Read32(const uint8_t* p, bool big_endian) {
 
 }  // namespace
 
-std::optional<OrientationTag> FindTiffOrientation(std::span<const uint8_t> tiff) {
+std::optional<TiffTag> FindTiffTag(std::span<const uint8_t> tiff, uint16_t tag) {
   if (tiff.size() < 8) return std::nullopt;
   const uint8_t* base = tiff.data();
   bool big_endian;
@@ -38,12 +41,23 @@ std::optional<OrientationTag> FindTiffOrientation(std::span<const uint8_t> tiff)
   for (size_t i = 0; i < count; ++i) {
     const size_t entry = ifd + 2 + 12 * i;
     if (entry + 12 > tiff.size()) return std::nullopt;
-    if (Read16(base + entry, big_endian) != kOrientationTag) continue;
-    if (Read16(base + entry + 2, big_endian) != kTypeShort || Read32(base + entry + 4, big_endian) != 1)
-      return std::nullopt;
-    return OrientationTag{entry + 8, big_endian, Read16(base + entry + 8, big_endian)};
+    if (Read16(base + entry, big_endian) != tag) continue;
+    TiffTag found{Read16(base + entry + 2, big_endian), Read32(base + entry + 4, big_endian), entry + 8, 0, big_endian};
+    const uint16_t type = found.type;
+    if (type >= std::size(kTypeSizes) || kTypeSizes[type] == 0) return std::nullopt;
+    const uint64_t size = uint64_t{kTypeSizes[type]} * found.count;
+    if (size > 4) found.offset = Read32(base + entry + 8, big_endian);
+    if (size > tiff.size() || found.offset > tiff.size() - size) return std::nullopt;
+    found.size = static_cast<size_t>(size);
+    return found;
   }
   return std::nullopt;
+}
+
+std::optional<OrientationTag> FindTiffOrientation(std::span<const uint8_t> tiff) {
+  const auto tag = FindTiffTag(tiff, kOrientationTag);
+  if (!tag || tag->type != kTypeShort || tag->count != 1) return std::nullopt;
+  return OrientationTag{tag->offset, tag->big_endian, Read16(tiff.data() + tag->offset, tag->big_endian)};
 }
 
 std::optional<OrientationTag> FindExifOrientation(std::span<const uint8_t> jpeg) {

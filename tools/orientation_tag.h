@@ -18,8 +18,23 @@ struct OrientationTag {
   int value;
 };
 
-// In a TIFF structure (a TIFF file, or the body of an EXIF block); offsets
-// count from its start. Nothing for BigTIFF or a damaged structure.
+// One tag of a TIFF structure's first directory: its type, its count of
+// values and where the values' bytes are (in the entry itself when they fit
+// its four bytes).
+struct TiffTag {
+  uint16_t type;
+  uint32_t count;
+  size_t offset;  // of the values, from the structure's start
+  size_t size;    // of the values, in bytes
+  bool big_endian;
+};
+
+// In a TIFF structure (a TIFF file, or the body of an EXIF block); nothing
+// for an absent tag, a type of unknown size, values beyond the structure,
+// BigTIFF or a damaged structure.
+std::optional<TiffTag> FindTiffTag(std::span<const uint8_t> tiff, uint16_t tag);
+
+// In a TIFF structure; offsets count from its start.
 std::optional<OrientationTag> FindTiffOrientation(std::span<const uint8_t> tiff);
 
 // In the first EXIF block of a JPEG file; offsets count from the file's start.

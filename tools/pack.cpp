@@ -8,7 +8,6 @@
 #include "slideshow/compose_item.h"
 #include "tools/ansi.h"
 #include "tools/file_kinds.h"
-#include "tools/upright.h"
 
 namespace lf::tools {
 
@@ -155,14 +154,24 @@ fs::path DefaultOutputFor(const fs::path& source) {
   return WithScrExtension(fs::path(name.filename()).replace_extension());
 }
 
-PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::path output, const WriteProgressFn& progress) {
+std::optional<std::string> LargePayloadWarning(uint64_t payload_bytes, const StoreOptions& store) {
+  if (payload_bytes <= kLargePayloadBytes || store.max_size) return std::nullopt;
+  return "the payload holds " + std::to_string(payload_bytes / (1024 * 1024)) +
+         " MiB, more than 1 GiB; --max-size 3840x2160 stores the pictures no larger than a 4K screen";
+}
+
+PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::path output, const WriteProgressFn& progress,
+                     const StoreOptions& store) {
   std::error_code ec;
   if (!fs::is_regular_file(player, ec)) throw PackError(PathText(player) + ": no such player program file");
   CheckSpecFiles(contents);
   output = WithScrExtension(std::move(output));
   PackResult result;
-  result.layout = WritePayload(player, output, WithUprightPictures(contents), progress);
+  result.layout = WritePayload(player, output, WithStoredPictures(contents, store), progress);
   result.output = output;
+  if (auto warning =
+          LargePayloadWarning(static_cast<uint64_t>(result.layout.file_length - result.layout.payload_start), store))
+    result.warnings.push_back(std::move(*warning));
   return result;
 }
 

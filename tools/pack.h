@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "payload/writer.h"
+#include "tools/store_picture.h"
 
 namespace lf::tools {
 
@@ -49,12 +50,19 @@ void CheckSpecFiles(const PayloadSpec& contents);
 struct PackResult {
   std::filesystem::path output;
   PayloadLayout layout;
+  std::vector<std::string> warnings;  // for the author: the screen saver was written
 };
 
-// Checks the files of `contents`, then writes `player` followed by the payload to
-// `output` (given the extension .scr). Throws PackError or PayloadWriteError.
+// Checks the files of `contents`, makes its pictures ready to store (see
+// store_picture.h), then writes `player` followed by the payload to `output`
+// (given the extension .scr). Throws PackError or PayloadWriteError.
 PackResult PackSaver(const PayloadSpec& contents, const std::filesystem::path& player, std::filesystem::path output,
-                     const WriteProgressFn& progress = {});
+                     const WriteProgressFn& progress = {}, const StoreOptions& store = {});
+
+// A payload beyond this is more than screens need; packing it without a
+// size limit earns a warning.
+constexpr uint64_t kLargePayloadBytes = uint64_t{1} << 30;
+std::optional<std::string> LargePayloadWarning(uint64_t payload_bytes, const StoreOptions& store);
 
 // The output name for `source` when none is given: its name with .scr, in
 // the current folder.

@@ -15,12 +15,12 @@
 #include "tools/orientation.h"
 #include "tools/orientation_tag.h"
 #include "tools/pack.h"
+#include "tools/picture_fixtures.h"
 
 namespace lf::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 
 // What each orientation means by its definition: where the stored picture's
 // first row and first column are seen in the upright picture.
@@ -48,101 +48,15 @@ Bitmap32 Upright(const Bitmap32& stored, int orientation) {
   return out;
 }
 
-// Largest difference of any colour byte; the pictures must have one size.
-int MaxDifference(const Bitmap32& a, const Bitmap32& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return 256;
-  int worst = 0;
-  for (int32_t y = 0; y < a.height(); ++y)
-    for (int32_t x = 0; x < a.width(); ++x)
-      for (int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>(a.row(y)[x] >> shift & 0xFF) -
-                                         static_cast<int>(b.row(y)[x] >> shift & 0xFF)));
-  return worst;
-}
-
 Bitmap32 DecodeJpeg(const Bytes& jpeg) {
   Picture p = DecodePicture(jpeg, ".jpg");
   return std::move(p.bitmap);
-}
-
-// A w × h picture. Blocky: flat in each 8 × 8 block, so that a lossless
-// turn decodes to exactly the turned pixels. Otherwise smooth ramps, which a
-// JPEG encoded again keeps close.
-Bitmap32 Pattern(int32_t w, int32_t h, bool blocky) {
-  Bitmap32 b(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const auto r = static_cast<uint32_t>(blocky ? 40 + (x / 8) * 50 : 40 + x * 4);
-      const auto g = static_cast<uint32_t>(blocky ? 30 + (y / 8) * 60 : 30 + y * 6);
-      const auto bl = static_cast<uint32_t>(blocky ? ((x / 8 + y / 8) % 2 ? 200 : 60) : 60 + (x + y) * 2);
-      b.row(y)[x] = 0xFF000000u | r << 16 | g << 8 | bl;
-    }
-  return b;
-}
-
-Bytes EncodeJpeg(const Bitmap32& b, int subsampling) {
-  tjhandle h = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(h, reinterpret_cast<const unsigned char*>(b.bits()), b.width(), 0, b.height(), TJPF_BGRX,
-                        &out, &size, subsampling, 100, 0),
-            0);
-  Bytes bytes(out, out + size);
-  tjFree(out);
-  tjDestroy(h);
-  return bytes;
-}
-
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void Put32(Bytes& b, uint32_t v) { Put16(b, static_cast<uint16_t>(v >> 16)); Put16(b, static_cast<uint16_t>(v)); }
-
-constexpr char kDescription[] = "upright test";  // 13 bytes with its end
-
-// `jpeg` with an EXIF block (big-endian) after SOI holding an image
-// description and the orientation.
-Bytes WithExif(const Bytes& jpeg, int orientation) {
-  Bytes tiff = {'M', 'M', 0, 42};
-  Put32(tiff, 8);
-  Put16(tiff, 2);
-  Put16(tiff, 0x010E), Put16(tiff, 2), Put32(tiff, sizeof kDescription), Put32(tiff, 8 + 2 + 24 + 4);
-  Put16(tiff, 274), Put16(tiff, 3), Put32(tiff, 1), Put16(tiff, static_cast<uint16_t>(orientation)), Put16(tiff, 0);
-  Put32(tiff, 0);  // no next directory
-  tiff.insert(tiff.end(), kDescription, kDescription + sizeof kDescription);
-  Bytes app1 = {0xFF, 0xE1};
-  Put16(app1, static_cast<uint16_t>(2 + 6 + tiff.size()));
-  for (char c : std::string_view("Exif\0\0", 6)) app1.push_back(static_cast<uint8_t>(c));
-  app1.insert(app1.end(), tiff.begin(), tiff.end());
-  Bytes out = jpeg;
-  out.insert(out.begin() + 2, app1.begin(), app1.end());
-  return out;
 }
 
 Bytes ExifBlock(const Bytes& jpeg) {
   for (const JpegSegment& s : JpegHeaderSegments(jpeg))
     if (s.marker == 0xE1) return Bytes(jpeg.begin() + static_cast<ptrdiff_t>(s.start), jpeg.begin() + static_cast<ptrdiff_t>(s.start + s.size));
   return {};
-}
-
-// Packs the single picture `file` (its folder) and extracts it again;
-// returns the screen saver's bytes and the extracted file.
-struct Packed {
-  Bytes saver;
-  fs::path item;
-};
-Packed PackAndExtract(const fs::path& folder, const fs::path& work) {
-  test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z', 1, 2, 3});
-  PackOverrides overrides;
-  overrides.title = "Upright";
-  const PackResult r = PackSaver(SpecFromFolder(folder, overrides), work / "player.exe", work / "saver");
-  const fs::path items = work / "items";
-  std::ostringstream log;
-  const ExtractAllResult x = ExtractAll(r.output, items, log);
-  EXPECT_EQ(x.failed, 0) << log.str();
-  EXPECT_EQ(x.written.size(), 1u) << log.str();
-  return {test::ReadFileBytes(r.output), x.written.empty() ? fs::path() : x.written[0]};
 }
 
 TEST(UprightPhotographs, JpegsOfEveryOrientationAreStoredUprightWithTheirExif) {
@@ -156,7 +70,7 @@ TEST(UprightPhotographs, JpegsOfEveryOrientationAreStoredUprightWithTheirExif) {
       SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " orientation " +
                    std::to_string(m.orientation));
       test::ScratchDir dir, work, again;
-      const Bytes original = WithExif(EncodeJpeg(Pattern(size.w, size.h, size.aligned), size.subsampling), m.orientation);
+      const Bytes original = WithExif(JpegOf(Pattern(size.w, size.h, size.aligned), size.subsampling), m.orientation);
       test::WriteFileBytes(dir / "photo.jpg", original);
       const Packed first = PackAndExtract(dir.path(), work.path());
       ASSERT_EQ(first.item.extension(), ".jpg");
@@ -174,7 +88,7 @@ TEST(UprightPhotographs, JpegsOfEveryOrientationAreStoredUprightWithTheirExif) {
       const auto tag = FindExifOrientation(stored);
       ASSERT_TRUE(tag.has_value());
       EXPECT_EQ(tag->value, 1);
-      EXPECT_EQ(ExifBlock(stored), ExifBlock(WithExif(EncodeJpeg(Pattern(1, 1, true), size.subsampling), 1)));
+      EXPECT_EQ(ExifBlock(stored), ExifBlock(WithExif(JpegOf(Pattern(1, 1, true), size.subsampling), 1)));
       if (m.orientation == 1) {
         EXPECT_EQ(stored, original);
       }
@@ -238,8 +152,8 @@ TEST(UprightPhotographs, TurnedTiffsAreStoredAsUprightPngs) {
 }
 
 TEST(UprightPhotographs, PicturesThatCannotBeTurnedAreRefusedByName) {
-  const Bytes good = WithExif(EncodeJpeg(Pattern(16, 16, true), TJSAMP_420), 6);
-  Bytes wide = WithExif(EncodeJpeg(Pattern(8, 8, true), TJSAMP_444), 6);
+  const Bytes good = WithExif(JpegOf(Pattern(16, 16, true), TJSAMP_420), 6);
+  Bytes wide = WithExif(JpegOf(Pattern(8, 8, true), TJSAMP_444), 6);
   // The frame header's width beyond the player's 32768 pixels a side.
   for (const JpegSegment& s : JpegHeaderSegments(wide))
     if (s.marker == 0xC0) wide[s.start + 7] = 0x90, wide[s.start + 8] = 0x00;
@@ -253,22 +167,14 @@ TEST(UprightPhotographs, PicturesThatCannotBeTurnedAreRefusedByName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ScratchDir dir, work;
-    test::WriteFileBytes(dir / "sideways.jpg", c.file);
-    test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
-    try {
-      PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver");
-      ADD_FAILURE() << "packed";
-    } catch (const PackError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("sideways.jpg: cannot store the picture upright"), std::string::npos) << message;
-      EXPECT_NE(message.find(c.message), std::string::npos) << message;
-    }
+    const std::string message = PackRefusal("sideways.jpg", c.file);
+    EXPECT_NE(message.find("sideways.jpg: cannot store the picture"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
 TEST(UprightPhotographs, OrientationTagsAreFoundOnlyWhereTheyAreWellFormed) {
-  const Bytes jpeg = WithExif(EncodeJpeg(Pattern(8, 8, true), TJSAMP_444), 6);
+  const Bytes jpeg = WithExif(JpegOf(Pattern(8, 8, true), TJSAMP_444), 6);
   ASSERT_TRUE(FindExifOrientation(jpeg).has_value());
   EXPECT_EQ(FindExifOrientation(jpeg)->value, 6);
   const size_t exif = 2 + 4 + 6;  // the TIFF structure's start in `jpeg`
@@ -283,7 +189,7 @@ TEST(UprightPhotographs, OrientationTagsAreFoundOnlyWhereTheyAreWellFormed) {
     damaged[exif + d.at] = d.value;
     EXPECT_FALSE(FindExifOrientation(damaged).has_value()) << d.what;
   }
-  EXPECT_FALSE(FindExifOrientation(EncodeJpeg(Pattern(8, 8, true), TJSAMP_444)).has_value());
+  EXPECT_FALSE(FindExifOrientation(JpegOf(Pattern(8, 8, true), TJSAMP_444)).has_value());
   EXPECT_FALSE(FindTiffOrientation(Bytes{'I', 'I', 42, 0}).has_value());
 }
 
