@@ -80,6 +80,7 @@ def main():
     parser.add_argument("--lumaframer", required=True, help="the native lumaframer command")
     parser.add_argument("--player", required=True, help="lumaframer.scr of the Windows build")
     parser.add_argument("--probe", required=True, help="lf_e2e_probe.exe of the Windows build")
+    parser.add_argument("--windows-command", required=True, help="lumaframer.exe of the Windows build")
     parser.add_argument("--builder-page", required=True, help="the address F1 opens")
     parser.add_argument("--second-monitor", action="store_true",
                         help="the display has two monitors: run the tests that need them, and only those")
