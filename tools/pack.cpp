@@ -161,7 +161,9 @@ PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::pa
   CheckSpecFiles(contents);
   output = WithScrExtension(std::move(output));
   PackResult result;
-  result.layout = WritePayload(player, output, WithUprightPictures(contents), progress);
+  PayloadSpec upright = WithUprightPictures(contents);
+  SetDeflateLevels(upright);
+  result.layout = WritePayload(player, output, upright, progress);
   result.output = output;
   return result;
 }
