@@ -50,10 +50,10 @@ if command -v gst-launch-1.0 >/dev/null; then
   [ -f "$media/track.mp3" ] || gst-launch-1.0 -q audiotestsrc wave=pink-noise volume=0.3 num-buffers=2600 ! \
     audioconvert ! lamemp3enc bitrate=192 ! filesink location="$media/track.mp3"
   [ -f "$media/clip.mpg" ] || gst-launch-1.0 -q videotestsrc pattern=ball num-buffers=250 ! \
-    video/x-raw,width=720,height=576,framerate=25/1 ! videoconvert ! avenc_mpeg2video bitrate=6000000 ! \
+    video/x-raw,format=I420,width=352,height=288,framerate=25/1 ! mpeg2enc format=0 ! \
     mpegpsmux ! filesink location="$media/clip.mpg"
 fi
 echo "deflate levels 1, 6 and 9: pack and extraction time per item, bytes saved"
 LF_BENCH_DEFLATE_FILES="$photos/photo-001.jpg:$media/track.mp3:$media/clip.mpg" taskset -c 1 \
-  "$build/bench/lf_bench" --benchmark_filter='AtLevel/(jpg|png|wav|mp3|mpg)/[169]$' --benchmark_min_time=0.5
+  "$build/bench/lf_bench" --benchmark_filter='AtLevel/(jpg|png|wav|mp3|mpg)/[169]/' --benchmark_min_time=0.5
 echo "load after: $(uptime)"

@@ -9,10 +9,11 @@ namespace {
 
 enum class Sig : uint8_t { kNone, kBmp, kIco, kWmf, kEmf, kJpeg, kTiff, kPng, kGif, kAvi, kMpeg, kWav, kMidi, kRmi, kMp3, kWma, kAiff, kAu };
 
-// Deflate levels, measured by bench/deflate_level_bench.cpp: content that is
-// compressed already gives deflate a percent at most whatever its level, and
-// level 1 takes that percent at half the time of the default; plain content
-// (bitmaps, PCM sound) gains a fifth and more, most of it by the default.
+// Deflate levels, measured by bench/deflate_level_bench.cpp: on JPEG, PNG
+// and MPEG data level 1 saves as much as the default (a percent or less for
+// photographs) in less time; MP3 sound gains 1.9 % by the default against
+// 1.2 % by level 1 for a tenth more time, and plain content (bitmaps, PCM
+// sound) a fifth and more, so those keep the default.
 constexpr int kFast = 1;
 constexpr int kDefault = kDefaultDeflateLevel;
 
@@ -47,8 +48,8 @@ constexpr Format kFormats[] = {
     {".mid", Sig::kMidi, false, false, true, "MIDI sequence", kDefault},
     {".midi", Sig::kMidi, false, false, true, "MIDI sequence", kDefault},
     {".rmi", Sig::kRmi, false, false, true, "RIFF MIDI sequence", kDefault},
-    {".mp3", Sig::kMp3, false, false, true, "MP3 audio", kFast},
-    {".wma", Sig::kWma, false, false, true, "Windows Media audio", kFast},
+    {".mp3", Sig::kMp3, false, false, true, "MP3 audio", kDefault},
+    {".wma", Sig::kWma, false, false, true, "Windows Media audio", kDefault},
     {".aif", Sig::kAiff, false, false, true, "AIFF sound", kDefault},
     {".aiff", Sig::kAiff, false, false, true, "AIFF sound", kDefault},
     {".aifc", Sig::kAiff, false, false, true, "AIFF sound", kDefault},

@@ -59,7 +59,7 @@ TEST(DeflateLevel, EachKindIsStoredAtItsLevelAndExtractsUnchanged) {
       {"bitmap", p.ImageLocation(2), dir / "items" / "c.bmp", 2},
       {"AVI clip", p.ImageLocation(3), dir / "items" / "d.avi", 2},
       {"WAV track", p.MusicLocation(0), fs::path(LF_SAMPLES_DIR) / "chime.wav", 2},
-      {"MP3 track", p.MusicLocation(1), dir / "track.mp3", 0},
+      {"MP3 track", p.MusicLocation(1), dir / "track.mp3", 2},
       {"bitmap mask", p.MaskLocation(0), kPictures / "03-triangle.bmp", 2},
       {"PNG background", p.BackgroundLocation(), kPictures / "02-square.png", 0},
   };
@@ -72,9 +72,9 @@ TEST(DeflateLevel, EachKindIsStoredAtItsLevelAndExtractsUnchanged) {
 }
 
 TEST(DeflateLevel, CompressedKindsTakeTheFastLevelAndOthersTheDefault) {
-  for (const char* ext : {".jpg", ".JPEG", ".png", ".gif", ".mpg", ".mp3", ".wma"})
+  for (const char* ext : {".jpg", ".JPEG", ".png", ".gif", ".mpg"})
     EXPECT_EQ(DeflateLevelOf(ext), 1) << ext;
-  for (const char* ext : {".bmp", ".wav", ".avi", ".tif", ".mid", ".unknown"})
+  for (const char* ext : {".bmp", ".wav", ".mp3", ".avi", ".tif", ".unknown"})
     EXPECT_EQ(DeflateLevelOf(ext), kDefaultDeflateLevel) << ext;
 }
 
