@@ -96,7 +96,7 @@ Written WriteCompressed(Output& out, const ItemData& d) {
   const std::string label = LabelOf(d);
   Written w{out.pos(), 0, 0};
   z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) Fail(label, "cannot start compressing");
+  if (deflateInit(&z, d.deflate_level) != Z_OK) Fail(label, "cannot start compressing");
   struct End {
     z_stream* z;
     ~End() { deflateEnd(z); }

@@ -25,6 +25,9 @@ class PayloadWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// zlib's own default level (6).
+inline constexpr int kDefaultDeflateLevel = -1;
+
 // The content of one stored item or section.
 struct ItemData {
   std::filesystem::path file;  // read from here when not empty...
@@ -34,6 +37,9 @@ struct ItemData {
   bool stored = false;
   int64_t uncompressed_size = 0;
   std::string label;  // names the item in errors; the file name when empty
+  // How hard a compressed item is deflated: 0 (stored in deflate blocks) to
+  // 9, or kDefaultDeflateLevel. Any level gives a stream the player reads.
+  int deflate_level = kDefaultDeflateLevel;
 
   static ItemData FromFile(std::filesystem::path file);
   static ItemData FromBytes(std::vector<uint8_t> bytes, std::string label = {});

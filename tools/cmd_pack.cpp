@@ -10,17 +10,10 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/pack.h"
+#include "tools/pack_report.h"
 #include "tools/player_search.h"
 
 namespace lf::tools {
-
-namespace {
-
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
 
 int RunPack(const Args& args) {
   CommandLine cl("pack",
@@ -61,9 +54,7 @@ int RunPack(const Args& args) {
   } else if (const auto found = FirstFile(places)) {
     player = *found;
   } else {
-    std::cerr << "lumaframer pack: no player program found; looked for:\n";
-    for (const auto& p : places) std::cerr << "  " << PathText(p) << "\n";
-    std::cerr << "build it, or name one with --player FILE\n";
+    std::cerr << "lumaframer pack: " << NoPlayerText(places) << "\nbuild it, or name one with --player FILE\n";
     return kExitFailure;
   }
 
@@ -87,11 +78,7 @@ int RunPack(const Args& args) {
     if (show) std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawn), "");
 
     for (const auto& w : r.warnings) std::cerr << "lumaframer pack: warning: " << w << "\n";
-    std::cout << "wrote " << PathText(r.output) << ": " << Plural(spec.images.size(), "item", "items") << ", "
-              << Plural(spec.masks.size(), "mask", "masks") << ", " << Plural(spec.music.size(), "track", "tracks")
-              << (spec.background ? ", a background" : "") << (spec.preview ? ", a preview" : "") << "; "
-              << r.layout.file_length << " bytes, payload " << r.layout.file_length - r.layout.payload_start
-              << " bytes\n";
+    std::cout << PackSummary(spec, r) << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
     std::cerr << "lumaframer pack: " << e.what() << "\n";

@@ -9,48 +9,57 @@ namespace {
 
 enum class Sig : uint8_t { kNone, kBmp, kIco, kWmf, kEmf, kJpeg, kTiff, kPng, kGif, kAvi, kMpeg, kWav, kMidi, kRmi, kMp3, kWma, kAiff, kAu, kIsoMedia, kWebp };
 
+// Deflate levels, measured by bench/deflate_level_bench.cpp: on JPEG, PNG
+// and MPEG data level 1 saves as much as the default (a percent or less for
+// photographs) in less time; MP3 sound gains 1.9 % by the default against
+// 1.2 % by level 1 for a tenth more time, and plain content (bitmaps, PCM
+// sound) a fifth and more, so those keep the default.
+constexpr int kFast = 1;
+constexpr int kDefault = kDefaultDeflateLevel;
+
 struct Format {
   std::string_view ext;  // lower case, dot included
   Sig sig;
   bool picture, video, music;
   std::string_view kind;  // what the file holds, for people
+  int deflate_level;
   bool stored_as_jpeg_or_png = false;  // a picture the player cannot read: `pack` converts it
 };
 
 constexpr Format kFormats[] = {
-    {".bmp", Sig::kBmp, true, false, false, "Windows bitmap"},
-    {".dib", Sig::kBmp, true, false, false, "Windows bitmap"},
-    {".rle", Sig::kBmp, true, false, false, "Windows bitmap"},
-    {".ico", Sig::kIco, true, false, false, "icon"},
-    {".wmf", Sig::kWmf, true, false, false, "Windows metafile"},
-    {".emf", Sig::kEmf, true, false, false, "enhanced metafile"},
-    {".jpg", Sig::kJpeg, true, false, false, "JPEG picture"},
-    {".jpeg", Sig::kJpeg, true, false, false, "JPEG picture"},
-    {".jpe", Sig::kJpeg, true, false, false, "JPEG picture"},
-    {".jfif", Sig::kJpeg, true, false, false, "JPEG picture"},
-    {".tif", Sig::kTiff, true, false, false, "TIFF picture"},
-    {".tiff", Sig::kTiff, true, false, false, "TIFF picture"},
-    {".fax", Sig::kNone, true, false, false, "fax picture"},
-    {".png", Sig::kPng, true, false, false, "PNG picture"},
-    {".gif", Sig::kGif, true, false, false, "GIF picture"},
-    {".heic", Sig::kIsoMedia, true, false, false, "HEIC picture", true},
-    {".heif", Sig::kIsoMedia, true, false, false, "HEIF picture", true},
-    {".avif", Sig::kIsoMedia, true, false, false, "AVIF picture", true},
-    {".webp", Sig::kWebp, true, false, false, "WebP picture", true},
-    {".avi", Sig::kAvi, false, true, false, "AVI video clip"},
-    {".mpeg", Sig::kMpeg, false, true, false, "MPEG video clip"},
-    {".mpg", Sig::kMpeg, false, true, false, "MPEG video clip"},
-    {".wav", Sig::kWav, false, false, true, "WAV sound"},
-    {".mid", Sig::kMidi, false, false, true, "MIDI sequence"},
-    {".midi", Sig::kMidi, false, false, true, "MIDI sequence"},
-    {".rmi", Sig::kRmi, false, false, true, "RIFF MIDI sequence"},
-    {".mp3", Sig::kMp3, false, false, true, "MP3 audio"},
-    {".wma", Sig::kWma, false, false, true, "Windows Media audio"},
-    {".aif", Sig::kAiff, false, false, true, "AIFF sound"},
-    {".aiff", Sig::kAiff, false, false, true, "AIFF sound"},
-    {".aifc", Sig::kAiff, false, false, true, "AIFF sound"},
-    {".au", Sig::kAu, false, false, true, "AU sound"},
-    {".snd", Sig::kAu, false, false, true, "AU sound"},
+    {".bmp", Sig::kBmp, true, false, false, "Windows bitmap", kDefault},
+    {".dib", Sig::kBmp, true, false, false, "Windows bitmap", kDefault},
+    {".rle", Sig::kBmp, true, false, false, "Windows bitmap", kDefault},
+    {".ico", Sig::kIco, true, false, false, "icon", kDefault},
+    {".wmf", Sig::kWmf, true, false, false, "Windows metafile", kDefault},
+    {".emf", Sig::kEmf, true, false, false, "enhanced metafile", kDefault},
+    {".jpg", Sig::kJpeg, true, false, false, "JPEG picture", kFast},
+    {".jpeg", Sig::kJpeg, true, false, false, "JPEG picture", kFast},
+    {".jpe", Sig::kJpeg, true, false, false, "JPEG picture", kFast},
+    {".jfif", Sig::kJpeg, true, false, false, "JPEG picture", kFast},
+    {".tif", Sig::kTiff, true, false, false, "TIFF picture", kDefault},
+    {".tiff", Sig::kTiff, true, false, false, "TIFF picture", kDefault},
+    {".fax", Sig::kNone, true, false, false, "fax picture", kDefault},
+    {".png", Sig::kPng, true, false, false, "PNG picture", kFast},
+    {".gif", Sig::kGif, true, false, false, "GIF picture", kFast},
+    {".heic", Sig::kIsoMedia, true, false, false, "HEIC picture", kFast, true},
+    {".heif", Sig::kIsoMedia, true, false, false, "HEIF picture", kFast, true},
+    {".avif", Sig::kIsoMedia, true, false, false, "AVIF picture", kFast, true},
+    {".webp", Sig::kWebp, true, false, false, "WebP picture", kFast, true},
+    {".avi", Sig::kAvi, false, true, false, "AVI video clip", kDefault},
+    {".mpeg", Sig::kMpeg, false, true, false, "MPEG video clip", kFast},
+    {".mpg", Sig::kMpeg, false, true, false, "MPEG video clip", kFast},
+    {".wav", Sig::kWav, false, false, true, "WAV sound", kDefault},
+    {".mid", Sig::kMidi, false, false, true, "MIDI sequence", kDefault},
+    {".midi", Sig::kMidi, false, false, true, "MIDI sequence", kDefault},
+    {".rmi", Sig::kRmi, false, false, true, "RIFF MIDI sequence", kDefault},
+    {".mp3", Sig::kMp3, false, false, true, "MP3 audio", kDefault},
+    {".wma", Sig::kWma, false, false, true, "Windows Media audio", kDefault},
+    {".aif", Sig::kAiff, false, false, true, "AIFF sound", kDefault},
+    {".aiff", Sig::kAiff, false, false, true, "AIFF sound", kDefault},
+    {".aifc", Sig::kAiff, false, false, true, "AIFF sound", kDefault},
+    {".au", Sig::kAu, false, false, true, "AU sound", kDefault},
+    {".snd", Sig::kAu, false, false, true, "AU sound", kDefault},
 };
 
 std::string Lower(std::string_view s) {
@@ -159,6 +168,19 @@ bool IsPictureExtension(std::string_view ext) {
 std::string_view KindName(std::string_view ext) {
   const Format* f = Find(ext);
   return f != nullptr ? f->kind : std::string_view("unknown kind");
+}
+
+int DeflateLevelOf(std::string_view ext) {
+  const Format* f = Find(ext);
+  return f != nullptr ? f->deflate_level : kDefaultDeflateLevel;
+}
+
+void SetDeflateLevels(PayloadSpec& spec) {
+  for (auto& m : spec.images) m.data.deflate_level = DeflateLevelOf(m.record.ext);
+  for (auto& m : spec.music) m.data.deflate_level = DeflateLevelOf(m.record.ext);
+  constexpr std::string_view kMaskExt[] = {".bmp", ".png", ".gif"};
+  for (auto& m : spec.masks) m.data.deflate_level = DeflateLevelOf(kMaskExt[std::min<size_t>(m.record.mask_format, 2)]);
+  if (spec.background) spec.background->deflate_level = DeflateLevelOf(spec.header.background_ext);
 }
 
 std::optional<uint8_t> MaskFormatOf(std::string_view ext) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "payload/writer.h"
+
 namespace lf::tools {
 
 enum class Use : uint8_t {
@@ -36,6 +38,12 @@ bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head);
 bool IsPictureExtension(std::string_view ext);
 // What a file of this extension holds ("AVI video clip", "WAV sound"...).
 std::string_view KindName(std::string_view ext);
+
+// How hard items of this extension are deflated when packed (a zlib level,
+// or kDefaultDeflateLevel).
+int DeflateLevelOf(std::string_view ext);
+// Gives every compressed item of `spec` the level of its extension.
+void SetDeflateLevels(PayloadSpec& spec);
 
 // MaskFormat of a mask file's extension: 0 BMP, 1 PNG, 2 GIF.
 std::optional<uint8_t> MaskFormatOf(std::string_view ext);

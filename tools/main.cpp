@@ -8,6 +8,7 @@
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/drop.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ constexpr Command kCommands[] = {
 
 int main(int argc, char** argv) {
   lf::tools::Args args = lf::tools::Utf8Arguments(argc, argv, 1);
+  if (const auto dropped = lf::tools::DroppedPath(args, lf::tools::ConsoleOfItsOwn())) {
+    try {
+      return lf::tools::RunDrop(*dropped);
+    } catch (const std::exception& e) {
+      std::cerr << "lumaframer: " << e.what() << "\n";
+      return lf::tools::kExitFailure;
+    }
+  }
   for (const auto& c : kCommands) {
     if (args.empty() || args.front() != c.name) continue;
     args.erase(args.begin());

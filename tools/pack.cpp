@@ -167,7 +167,9 @@ PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::pa
   CheckSpecFiles(contents);
   output = WithScrExtension(std::move(output));
   PackResult result;
-  result.layout = WritePayload(player, output, WithStoredPictures(contents, store), progress);
+  PayloadSpec stored = WithStoredPictures(contents, store);
+  SetDeflateLevels(stored);
+  result.layout = WritePayload(player, output, stored, progress);
   result.output = output;
   if (auto warning =
           LargePayloadWarning(static_cast<uint64_t>(result.layout.file_length - result.layout.payload_start), store))

@@ -81,6 +81,7 @@ def main():
     parser.add_argument("--lumaframer", required=True, help="the native lumaframer command")
     parser.add_argument("--player", required=True, help="lumaframer.scr of the Windows build")
     parser.add_argument("--probe", required=True, help="lf_e2e_probe.exe of the Windows build")
+    parser.add_argument("--windows-command", required=True, help="lumaframer.exe of the Windows build")
     parser.add_argument("--builder-page", required=True, help="the address F1 opens")
     parser.add_argument("--monitors", type=int, default=1,
                         help="the display's number of monitors: run the tests that need that many, and only those")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests: the real lumaframer.scr under Wine on a virtual X display,
-# with screen savers made by the native `lumaframer pack`.
+# with screen savers made by the native `lumaframer pack`, and the Windows
+# lumaframer.exe started as Explorer starts it for a folder dropped onto it.
 #
 #   tests/e2e/run_e2e.sh <native build dir> <Windows x86_64 build dir> [test name part...]
 #
@@ -16,7 +17,8 @@ shift 2
 lumaframer=$native/tools/lumaframer
 player=$win/tools/lumaframer.scr
 probe=$win/saver/lf_e2e_probe.exe
-for f in "$lumaframer" "$player" "$probe"; do
+windows_command=$win/tools/lumaframer.exe
+for f in "$lumaframer" "$player" "$probe" "$windows_command"; do
   if [ ! -f "$f" ]; then echo "e2e: $f is missing; build first"; echo "[  FAILED  ] 1 test"; exit 1; fi
 done
 
@@ -44,7 +46,7 @@ run_pass() {
   if ! lf_wine_start; then echo "e2e: no Wine environment"; failed=$((failed + 1)); return; fi
   # In the background, so that a signal ends the tests at once.
   python3 "$root/tests/e2e/e2e_test.py" --lumaframer "$lumaframer" --player "$player" --probe "$probe" \
-    --builder-page "https://$host/lumaframer" "$@" >"$log" 2>&1 &
+    --windows-command "$windows_command" --builder-page "https://$host/lumaframer" "$@" >"$log" 2>&1 &
   child=$!
   wait "$child"
   child=""

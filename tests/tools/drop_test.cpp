@@ -1,0 +1,117 @@
+// Packing a folder or manifest dropped onto the command in Explorer.
+
+#include "tools/drop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "payload/path_text.h"
+#include "payload/reader.h"
+#include "support/test_files.h"
+#include "tools/pack.h"
+
+namespace lf::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(Drop, OnlyAStartWithAConsoleOfItsOwnAndOneExistingPathIsADrop) {
+  test::ScratchDir dir;
+  fs::create_directories(dir / "holiday");
+  test::WriteFileBytes(dir / "show.json", Text("{}"));
+  const std::string folder = PathText(dir / "holiday"), manifest = PathText(dir / "show.json");
+  struct Case {
+    Args args;
+    bool own_console;
+    bool drop;
+  };
+  const Case cases[] = {
+      {{folder}, true, true},
+      {{manifest}, true, true},
+      {{folder}, false, false},  // typed in a shell, which shares its console
+      {{}, true, false},
+      {{"pack", folder}, true, false},
+      {{folder, manifest}, true, false},
+      {{PathText(dir / "missing")}, true, false},
+      {{"--help"}, true, false},
+  };
+  for (const auto& c : cases) {
+    const auto got = DroppedPath(c.args, c.own_console);
+    EXPECT_EQ(got.has_value(), c.drop) << (c.args.empty() ? "(none)" : c.args.front()) << " " << c.own_console;
+    if (got) {
+      EXPECT_EQ(PathText(*got), c.args.front());
+    }
+  }
+}
+
+TEST(Drop, TheScreenSaverGoesBesideTheFolderOrTheManifest) {
+  const fs::path root = fs::absolute("/r");
+  EXPECT_EQ(DropOutputFor(root / "photos" / "holiday"), root / "photos" / "holiday.scr");
+  EXPECT_EQ(DropOutputFor(root / "photos" / "holiday" / ""), root / "photos" / "holiday.scr");
+  EXPECT_EQ(DropOutputFor(root / "shows" / "Summer.json"), root / "shows" / "Summer.scr");
+  EXPECT_THROW(DropOutputFor(fs::absolute("/").root_path()), PackError);
+}
+
+class DropPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "bin");
+    test::WriteFileBytes(self_, Text("MZ command"));
+    test::WriteFileBytes(dir_ / "bin" / "lumaframer.scr", Text("MZ player"));
+    fs::create_directories(folder_);
+    test::WriteFileBytes(folder_ / "a.bmp", test::Bmp24File(4, 3, [](int32_t, int32_t) { return 0x336699u; }));
+    test::WriteFileBytes(folder_ / "notes.txt", Text("hello"));
+  }
+
+  test::ScratchDir dir_;
+  fs::path self_ = dir_ / "bin" / "lumaframer.exe";
+  fs::path folder_ = dir_ / "photos" / "holiday";
+  fs::path output_ = dir_ / "photos" / "holiday.scr";
+};
+
+TEST_F(DropPack, AFolderBecomesFolderScrBesideItAndADropAgainReplacesIt) {
+  for (int round = 0; round < 2; ++round) {
+    const DropOutcome out = PackDropped(folder_, self_);
+    ASSERT_TRUE(out.ok) << out.text;
+    EXPECT_NE(out.text.find("wrote " + PathText(output_) + ": 1 item"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("skipped notes.txt"), std::string::npos) << out.text;
+    EXPECT_EQ(ReadPayloadFile(output_).images.size(), 1u);
+  }
+}
+
+TEST_F(DropPack, AManifestBecomesItsNameScrBesideIt) {
+  test::WriteFileBytes(folder_ / "show.json", Text(R"({"items": ["a.bmp"]})"));
+  const DropOutcome out = PackDropped(folder_ / "show.json", self_);
+  ASSERT_TRUE(out.ok) << out.text;
+  EXPECT_EQ(ReadPayloadFile(folder_ / "show.scr").images.size(), 1u);
+}
+
+TEST_F(DropPack, RefusalsNameTheReasonAndLeaveFilesAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::function<fs::path()> setup;  // the path dropped
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"another file's name taken", [&] { test::WriteFileBytes(output_, Text("my own")); return folder_; },
+       "is not a screen saver"},
+      {"a picture dropped", [&] { return folder_ / "a.bmp"; }, "not a folder or a manifest"},
+      {"a bad manifest", [&] { test::WriteFileBytes(folder_ / "bad.json", Text("{\"items\": 3}")); return folder_ / "bad.json"; },
+       "bad.json"},
+      {"no player", [&] { fs::remove(dir_ / "bin" / "lumaframer.scr"); return folder_; }, "no player program found"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dropped = c.setup();
+    const DropOutcome out = PackDropped(dropped, self_);
+    EXPECT_FALSE(out.ok) << c.what;
+    EXPECT_NE(out.text.find(c.reason), std::string::npos) << c.what << ": " << out.text;
+  }
+  EXPECT_EQ(test::ReadFileBytes(output_), Text("my own"));
+  EXPECT_FALSE(fs::exists(folder_ / "bad.scr"));
+}
+
+}  // namespace
+}  // namespace lf::tools
