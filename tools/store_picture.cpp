@@ -138,8 +138,11 @@ std::optional<StoredPicture> Store(const std::vector<uint8_t>& bytes, const std:
   const bool transparent = decoded->alpha == PictureAlpha::kTransparency;
   Finish(picture, needs, transparent);
   if (jpeg) {
-    std::vector<uint8_t> out =
-        WithMetadataOf(bytes, EncodeJpeg(picture, jpeg->subsampling, kJpegQuality), needs.profile.empty());
+    // The encoder writes RGB colour: a profile of a CMYK, YCCK or grey source
+    // would describe channels the stored file no longer has.
+    const bool rgb_source = jpeg->colorspace == TJCS_RGB || jpeg->colorspace == TJCS_YCbCr;
+    std::vector<uint8_t> out = WithMetadataOf(bytes, EncodeJpeg(picture, jpeg->subsampling, kJpegQuality),
+                                              needs.profile.empty() && rgb_source);
     SetExifOrientation(out, kUpright);
     return StoredPicture{std::move(out), ext};
   }

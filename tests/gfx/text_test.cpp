@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig leaks a few bytes once per process while parsing its
-// configuration files; that is not ours to fix.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-#endif
-
 namespace lf {
 namespace {
 

@@ -105,47 +105,61 @@ class SurfaceWindow {
   DisplaySurface surface_;
 };
 
-// Watches what the surface keeps after every present.
+// Watches what the surface keeps after every present, lent frames included.
 class Watched final : public PresentTarget {
  public:
   explicit Watched(DisplaySurface& surface) : surface_(surface) {}
   void Capture(Bitmap32& into) override { surface_.Capture(into); }
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override {
     surface_.Present(bitmap, info);
+    Look();
+  }
+  Bitmap32* LendFrame() override { return surface_.LendFrame(); }
+  void ShowLentFrame(const PresentInfo& info) override {
+    surface_.ShowLentFrame(info);
+    ++lent_shown;
+    Look();
+  }
+  bool both = false;
+  int lent_shown = 0;
+
+ private:
+  void Look() {
     const Bitmap32& p = surface_.picture();
     both |= p.GetPixel(0, p.height() / 2) == 0xFF0000FFu && p.GetPixel(p.width() - 1, p.height() / 2) == 0xFFFF0000u;
   }
-  bool both = false;
-
- private:
   DisplaySurface& surface_;
 };
 
 TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPicture) {
-  constexpr int kW = 64, kH = 48;
-  SurfaceWindow window(kW, kH);
-  ASSERT_NE(window.hwnd(), nullptr);
-  DisplaySurface& surface = window.surface();
-  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
-  old_picture.Fill(0xFFFF0000);
-  new_picture.Fill(0xFF0000FF);
-  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
-                                           old_picture.bounds(), 0});
+  // Slide From Left brings the new picture in beside the old one, by copies;
+  // Crossfade composes its frames in memory the surface lends.
+  for (const auto& [effect, lends] : {std::pair{5, false}, std::pair{115, true}}) {
+    constexpr int kW = 64, kH = 48;
+    SurfaceWindow window(kW, kH);
+    ASSERT_NE(window.hwnd(), nullptr);
+    DisplaySurface& surface = window.surface();
+    Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
+    old_picture.Fill(0xFFFF0000);
+    new_picture.Fill(0xFF0000FF);
+    surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
+                                             old_picture.bounds(), 0});
 
-  Win32GuiThread gui;
-  SystemClock clock;
-  Random random(1);
-  TransitionEngine engine(gui, clock, random);
-  Watched watched(surface);
-  bool ended = false;
-  // Slide From Left: the new picture comes in over the old one.
-  engine.StartTransition(watched, new_picture, 5, 1, 8, false, [&](const TTransThread&) { ended = true; });
-  gui.PumpUntil([&] { return ended; });
-  EXPECT_TRUE(watched.both) << "a frame showed the old picture beside the new one";
-  EXPECT_EQ(surface.picture(), new_picture);
+    Win32GuiThread gui;
+    SystemClock clock;
+    Random random(1);
+    TransitionEngine engine(gui, clock, random);
+    Watched watched(surface);
+    bool ended = false;
+    engine.StartTransition(watched, new_picture, effect, 1, 8, false, [&](const TTransThread&) { ended = true; });
+    gui.PumpUntil([&] { return ended; });
+    EXPECT_EQ(watched.both, !lends) << effect << ": the old picture beside the new one";
+    EXPECT_EQ(watched.lent_shown > 0, lends) << effect;
+    EXPECT_EQ(surface.picture(), new_picture) << effect;
 
-  // The window shows what the surface keeps.
-  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255));
+    // The window shows what the surface keeps.
+    EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255)) << effect;
+  }
 }
 
 TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
@@ -205,25 +219,6 @@ TEST(DisplaySurface, ALentFrameIsShownWithoutACopyAndRepaintsTheWholeWindow) {
   surface.ShowLentFrame(PresentInfo{PresentSource::kWork, PresentKind::kEffect, red.bounds(), Rect{0, 0, 20, 15}, 2});
   EXPECT_EQ(surface.picture().width(), 20);
   EXPECT_EQ(surface.picture().GetPixel(19, 14), 0xFF00FF00u);
-}
-
-TEST(DisplaySurface, ACrossfadeComposedInLentFramesEndsOnTheNewPicture) {
-  constexpr int kW = 64, kH = 48;
-  SurfaceWindow window(kW, kH);
-  ASSERT_NE(window.hwnd(), nullptr);
-  DisplaySurface& surface = window.surface();
-  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
-  old_picture.Fill(0xFFFF0000);
-  new_picture.Fill(0xFF0000FF);
-  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
-                                           old_picture.bounds(), 0});
-  Win32GuiThread gui;
-  SystemClock clock;
-  Random random(1);
-  TransitionEngine engine(gui, clock, random);
-  engine.StartTransition(surface, new_picture, 115, 1, 8, true);
-  EXPECT_EQ(surface.picture(), new_picture);
-  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255));
 }
 
 TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {

@@ -156,6 +156,21 @@ TEST(TrueColour, WideGamutPicturesAreStoredInSrgbWithoutTheirProfile) {
   }
 }
 
+TEST(TrueColour, AReEncodedCmykPictureLeavesItsProfileBehind) {
+  // Reduced, a CMYK JPEG is stored as an RGB one: the profile it carried
+  // (here a grey one, which is never converted) no longer fits its channels.
+  const Bytes file = JpegWithProfile(EncodeJpeg(Flat(0x50C83C), TJSAMP_444, 100, /*cmyk=*/true), GreyProfile());
+  test::ScratchDir dir, work;
+  test::WriteFileBytes(dir / "cmyk.jpg", file);
+  StoreOptions store;
+  store.max_size = BoxSize{24, 16};
+  const Packed packed = PackAndExtract(dir.path(), work.path(), store);
+  const Bytes stored = test::ReadFileBytes(packed.item);
+  ASSERT_NE(stored, file);
+  EXPECT_EQ(ReadJpegInfo(stored).width, 24);
+  EXPECT_FALSE(EmbeddedIccProfile(stored, PictureFormat::kJpeg).has_value());
+}
+
 TEST(TrueColour, ProfilesAreFoundWhereEachFormatKeepsThem) {
   const Bytes p3 = ProfileWithSrgbCurve(kDisplayP3);
   const Bytes jpeg = EncodeJpeg(Flat(0x808080), TJSAMP_444, 90);
