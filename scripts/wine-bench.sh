@@ -5,7 +5,13 @@
 # (bench/win32/frame_interval_win32.cpp). The native benchmarks are
 # build/native/bench/lf_bench (scripts/test.sh builds them).
 #
-#   [LF_BENCH_SCREEN=WxH] scripts/wine-bench.sh [effect [runs]]     (default: 115 "Crossfade", 3 runs)
+#   [LF_BENCH_SCREEN=WxH] [LF_BENCH_CPU=N] scripts/wine-bench.sh [effect [runs]]
+#       (default: 115 "Crossfade", 3 runs)
+#
+# LF_BENCH_CPU pins the measured program (and the Wine server it starts) to
+# that core, leaving the virtual display's X server free as a real display
+# server would be; pinning the whole script would make the X server take
+# turns with the program on one core.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,5 +26,7 @@ cmake -S "$root" -B "$builds/win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake
 ninja -C "$builds/win64" lf_frame_interval >/dev/null
 screen=${LF_BENCH_SCREEN:-1920x1080}
 [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "LF_BENCH_SCREEN must be WxH, e.g. 3840x2160" >&2; exit 2; }
-LF_WINE_SCREEN=${screen}x24 scripts/with-wine.sh wine "$builds/win64/bench/win32/lf_frame_interval.exe" "$@" 2>&1 |
+pin=()
+if [ -n "${LF_BENCH_CPU:-}" ]; then pin=(taskset -c "$LF_BENCH_CPU"); fi
+LF_WINE_SCREEN=${screen}x24 scripts/with-wine.sh "${pin[@]}" wine "$builds/win64/bench/win32/lf_frame_interval.exe" "$@" 2>&1 |
   tr -d '\r' | grep -vE '^[0-9a-f]+:(fixme|err|warn):'
