@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/lent_frame.h"
+
 namespace lf {
 
 HeadlessTarget::HeadlessTarget(int32_t width, int32_t height, Recording recording)
@@ -31,22 +33,10 @@ void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   Record(info, [&] { StretchNearest(picture_, info.dst, bitmap, info.src); });
 }
 
-Bitmap32* HeadlessTarget::LendFrame() {
-  if (!lends_frames_ || picture_.empty()) return nullptr;
-  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
-    lent_.SetSize(picture_.width(), picture_.height());
-  }
-  return &lent_;
-}
+Bitmap32* HeadlessTarget::LendFrame() { return lends_frames_ ? LendLike(lent_, picture_) : nullptr; }
 
 void HeadlessTarget::ShowLentFrame(const PresentInfo& info) {
-  Record(info, [&] {
-    if (lent_.width() == picture_.width() && lent_.height() == picture_.height()) {
-      std::swap(picture_, lent_);
-    } else {
-      StretchNearest(picture_, info.dst, lent_, info.src);
-    }
-  });
+  Record(info, [&] { ShowLent(picture_, lent_, info); });
   ++lent_frames_shown_;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/lent_frame.h"
+
 namespace lf::win32 {
 namespace {
 
@@ -42,22 +44,11 @@ void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   Invalidate(info.dst);
 }
 
-Bitmap32* DisplaySurface::LendFrame() {
-  if (picture_.empty()) return nullptr;
-  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
-    lent_.SetSize(picture_.width(), picture_.height());
-  }
-  return &lent_;
-}
+Bitmap32* DisplaySurface::LendFrame() { return LendLike(lent_, picture_); }
 
 void DisplaySurface::ShowLentFrame(const PresentInfo& info) {
-  // The kept picture may have been resized since the frame was lent.
-  if (lent_.width() != picture_.width() || lent_.height() != picture_.height()) {
-    Present(lent_, info);
-    return;
-  }
-  std::swap(picture_, lent_);
-  Invalidate(picture_.bounds());
+  ShowLent(picture_, lent_, info);
+  Invalidate(info.dst);
 }
 
 void DisplaySurface::Invalidate(Rect area) const {
