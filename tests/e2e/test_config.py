@@ -99,13 +99,18 @@ def set_dpi(dpi):
         run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"])
     run(["wineserver", "-k"])
     run(["wineserver", "-w"], timeout=120)
+    # The first program after the restart brings the server and the desktop
+    # process up again (seconds on a busy machine): let the probe pay for it,
+    # not the first dialog's wait.
+    probe("monitors")
 
 
 class DialogTest(PlayerTest):
     def open_dialog(self, path, title):
         s = self.start(path, "/c")
         window = wait_for(lambda: visible_window(title, min_size=100), 30)
-        self.assertIsNotNone(window, "no dialog")
+        self.assertIsNotNone(window, "no dialog (the player %s)" % (
+            "still runs" if s.running() else "ended with %s" % s.process.returncode))
         time.sleep(0.5)
         return s, window
 
