@@ -13,7 +13,9 @@
 // memory, as the player does, and ("copied") composed in the worker's
 // bitmap and copied to the surface, as before the surface lent its memory.
 //
-//   lf_frame_interval.exe [effect [runs]]     (default: 115 "Crossfade", 3)
+//   lf_frame_interval.exe [effect [runs [lent|copied]]]
+//       (default: 115 "Crossfade", 3 runs, both ways; one way alone is for
+//       profiling it)
 
 #include <windows.h>
 
@@ -124,7 +126,12 @@ void Report(const char* label, const std::vector<double>& starts, int paints) {
               gaps[gaps.size() * 9 / 10], gaps.back());
 }
 
-int Run(int32_t effect, int runs) {
+struct Ways {
+  bool lent = true;
+  bool copied = true;
+};
+
+int Run(int32_t effect, int runs, Ways ways) {
   const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   WNDCLASSA wc{};
   wc.lpfnWndProc = ScreenProc;
@@ -157,6 +164,7 @@ int Run(int32_t effect, int runs) {
               kFrameDelay);
   for (int run = 0; run < runs; ++run) {
     for (const bool lend : {true, false}) {
+      if (!(lend ? ways.lent : ways.copied)) continue;
       for (const int32_t delay : {kFrameDelay, 0}) {
         engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
         gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
@@ -185,7 +193,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "effect must be 1..%d\n", lf::kEffectCount);
       return 2;
     }
-    return Run(effect, runs);
+    Ways ways;
+    if (argc > 3) {
+      const std::string way = argv[3];
+      if (way != "lent" && way != "copied") {
+        std::fprintf(stderr, "the third argument is lent or copied\n");
+        return 2;
+      }
+      ways = Ways{way == "lent", way == "copied"};
+    }
+    return Run(effect, runs, ways);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "frame interval: %s\n", e.what());
     return 1;
