@@ -348,7 +348,11 @@ PayloadSpec SpecFromManifest(const fs::path& manifest, const PackOverrides& over
   if (!in) throw PackError(PathText(manifest) + ": cannot open the manifest");
   std::ostringstream text;
   text << in.rdbuf();
-  return SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
+  PayloadSpec spec = SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
+  // The title also names the settings' key: never left empty.
+  std::string& title = spec.extra[ExtraString::kTitle];
+  if (title.empty()) title = PayloadText(PathText(manifest.stem()), kExtraStringMax, "title");
+  return spec;
 }
 
 }  // namespace lf::tools

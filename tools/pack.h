@@ -38,7 +38,8 @@ PayloadSpec SpecFromFolder(const std::filesystem::path& folder, const PackOverri
                            std::vector<std::string>* skipped = nullptr);
 
 // The screen saver a manifest describes; relative paths count from the
-// manifest's folder. Throws PackError with "file:line:column: field: reason".
+// manifest's folder; without a title the manifest's name (without its
+// extension) is used. Throws PackError with "file:line:column: field: reason".
 PayloadSpec SpecFromManifest(const std::filesystem::path& manifest, const PackOverrides& overrides);
 PayloadSpec SpecFromManifestText(std::string_view text, const std::filesystem::path& base_folder,
                                  const std::string& name, const PackOverrides& overrides);

@@ -164,6 +164,21 @@ TEST(PackManifest, TextIsStoredInTheWindowsCodePage) {
   EXPECT_EQ(contents.images[0].record.caption_text, "na\xEFve");
 }
 
+TEST(PackManifest, TitleDefaultsToTheManifestsName) {
+  test::ScratchDir dir;
+  test::WriteFileBytes(dir / "ok.jpg", Text("\xFF\xD8\xFF\xE0"));
+  struct Case {
+    const char* manifest;
+    const char* title;
+  };
+  for (const Case& c : {Case{R"({"items": ["ok.jpg"]})", "Summer trip"},
+                        Case{R"({"title": "", "items": ["ok.jpg"]})", "Summer trip"},
+                        Case{R"({"title": "Given", "items": ["ok.jpg"]})", "Given"}}) {
+    test::WriteFileBytes(dir / "Summer trip.json", Text(c.manifest));
+    EXPECT_EQ(SpecFromManifest(dir / "Summer trip.json", {}).extra[ExtraString::kTitle], c.title) << c.manifest;
+  }
+}
+
 TEST(PackOutput, AlwaysEndsInScr) {
   EXPECT_EQ(WithScrExtension("demo"), fs::path("demo.scr"));
   EXPECT_EQ(WithScrExtension("demo.exe"), fs::path("demo.scr"));
