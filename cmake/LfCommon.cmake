@@ -29,12 +29,6 @@ if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # SSE2 is the baseline on every machine that runs the 32-bit build.
     target_compile_options(lf_options INTERFACE -msse2 -mfpmath=sse)
-  else()
-    # GCC does not realign the stack for 32-byte vector spills on 64-bit
-    # Windows but still spills with aligned moves; the assembler makes every
-    # such move an unaligned one (as fast on aligned data), so run-time AVX2
-    # paths are safe here too.
-    target_compile_options(lf_options INTERFACE -Wa,-muse-unaligned-vector-move)
   endif()
 endif()
 

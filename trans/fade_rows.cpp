@@ -8,9 +8,9 @@
 #include <emmintrin.h>
 #endif
 
-// A wider path where the processor has AVX2, chosen at run time (64-bit
-// Windows builds assemble vector moves unaligned, see LfCommon.cmake).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// A wider path where the processor has AVX2, chosen at run time. Not on
+// Windows: GCC cannot align 32-byte stack slots there.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 #define LF_FADE_AVX2 1
 #include <immintrin.h>
 #endif
