@@ -1,0 +1,142 @@
+#include "media/linux/clip_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <new>
+#include <string>
+
+#include "media/media_device.h"
+
+namespace lf {
+
+namespace {
+
+std::string FfmpegText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+void Check(int result, const char* what) {
+  if (result < 0) throw MediaError(std::string(what) + ": " + FfmpegText(result));
+}
+
+struct FormatFree {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScaleFree {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+}  // namespace
+
+struct ClipDecoder::Impl {
+  std::unique_ptr<AVFormatContext, FormatFree> format;
+  std::unique_ptr<AVCodecContext, CodecFree> codec;
+  std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+  std::unique_ptr<SwsContext, ScaleFree> scale;
+  int stream = -1;
+  double time_base = 0;
+  int64_t start = 0;
+  // For pictures without a time stamp: the last time plus one frame.
+  double frame_seconds = 0.04;
+  double last_seconds = -1;
+  bool flushing = false;
+
+  // Feeds the decoder one packet of the video stream, or the flush at the
+  // end; false once the flush has been sent.
+  bool Feed() {
+    if (flushing) return false;
+    for (;;) {
+      const int read = av_read_frame(format.get(), packet.get());
+      if (read < 0) {
+        // The end, or a read error: what was decoded so far is the clip.
+        flushing = true;
+        avcodec_send_packet(codec.get(), nullptr);
+        return true;
+      }
+      const bool ours = packet->stream_index == stream;
+      // A damaged packet is skipped; the decoder goes on with the next.
+      if (ours) avcodec_send_packet(codec.get(), packet.get());
+      av_packet_unref(packet.get());
+      if (ours) return true;
+    }
+  }
+};
+
+ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
+  if (!impl_->frame || !impl_->packet) throw std::bad_alloc();
+  AVFormatContext* format = nullptr;
+  Check(avformat_open_input(&format, file.c_str(), nullptr, nullptr), "open");
+  impl_->format.reset(format);
+  Check(avformat_find_stream_info(format, nullptr), "stream info");
+  const AVCodec* decoder = nullptr;
+  impl_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  Check(impl_->stream, "video stream");
+  const AVStream* stream = format->streams[impl_->stream];
+  if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0) {
+    throw MediaError("open: the clip has no picture size");
+  }
+  impl_->codec.reset(avcodec_alloc_context3(decoder));
+  if (!impl_->codec) throw std::bad_alloc();
+  Check(avcodec_parameters_to_context(impl_->codec.get(), stream->codecpar), "decoder");
+  Check(avcodec_open2(impl_->codec.get(), decoder, nullptr), "decoder");
+  impl_->time_base = av_q2d(stream->time_base);
+  impl_->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
+  if (rate.num > 0 && rate.den > 0) impl_->frame_seconds = av_q2d(av_inv_q(rate));
+}
+
+ClipDecoder::~ClipDecoder() = default;
+
+int32_t ClipDecoder::width() const { return impl_->format->streams[impl_->stream]->codecpar->width; }
+int32_t ClipDecoder::height() const { return impl_->format->streams[impl_->stream]->codecpar->height; }
+double ClipDecoder::frame_seconds() const { return impl_->frame_seconds; }
+
+bool ClipDecoder::Next(Bitmap32& out, double& seconds) {
+  Impl& d = *impl_;
+  for (;;) {
+    const int got = avcodec_receive_frame(d.codec.get(), d.frame.get());
+    if (got == AVERROR(EAGAIN)) {
+      if (!d.Feed()) return false;
+      continue;
+    }
+    // The end, or a decoder that gave up: the clip ends here.
+    if (got < 0) return false;
+    break;
+  }
+  const AVFrame& f = *d.frame;
+  const int64_t pts = f.best_effort_timestamp;
+  seconds = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - d.start) * d.time_base
+                                  : (d.last_seconds < 0 ? 0.0 : d.last_seconds + d.frame_seconds);
+  d.last_seconds = seconds;
+  if (!out.empty() && f.width > 0 && f.height > 0) {
+    d.scale.reset(sws_getCachedContext(d.scale.release(), f.width, f.height, static_cast<AVPixelFormat>(f.format),
+                                       out.width(), out.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                       nullptr));
+    if (d.scale) {
+      uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.bits()), nullptr, nullptr, nullptr};
+      const int strides[4] = {static_cast<int>(out.stride() * 4), 0, 0, 0};
+      sws_scale(d.scale.get(), f.data, f.linesize, 0, f.height, planes, strides);
+      out.SetAlphaOpaque();
+    }
+  }
+  av_frame_unref(d.frame.get());
+  return true;
+}
+
+}  // namespace lf

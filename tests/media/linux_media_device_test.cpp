@@ -1,0 +1,486 @@
+// The Linux player's media device under the run's own media logic: tracks
+// through SDL2_mixer into ALSA's file device, clips decoded by FFmpeg into a
+// frame sink, everything handed over on a headless GUI thread.
+
+#include "media/linux/linux_media_device.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/linux/frame_panel.h"
+#include "media/linux/sdl_track.h"
+#include "media/run_media.h"
+#include "payload/payload_fixture.h"
+#include "payload/reader.h"
+#include "payload/temp_folder.h"
+#include "platform/headless/headless_gui_thread.h"
+#include "slideshow/show_fixture.h"
+#include "support/test_files.h"
+
+namespace lf {
+namespace {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// SDL's ALSA output into ALSA's file device: each opening of the sound
+// device writes what it plays to its own file (sound, sound.0001, ...), in
+// the device's format (SdlTrack::kRate, 16-bit, SdlTrack::kChannels).
+//
+// The file device's null output takes data as fast as it comes, so what a
+// track plays is written at once, followed by silence until the track is
+// closed: only short tracks that are closed at their end play through it.
+// Everything else uses SDL's dummy output, which keeps time.
+class SoundCapture {
+ public:
+  SoundCapture() : home_("HOME", Home().string()), driver_("SDL_AUDIODRIVER", "alsa") {
+    for (const std::filesystem::path& f : Files()) std::filesystem::remove(f);
+  }
+  // The files written so far, in the order the device was opened.
+  std::vector<std::filesystem::path> Files() const {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; std::filesystem::exists(Name(i)); ++i) files.push_back(Name(i));
+    return files;
+  }
+
+ private:
+  // ALSA reads its configuration once per process: one folder serves every
+  // test.
+  static const std::filesystem::path& Home() {
+    static const test::ScratchDir dir;
+    static const bool written = [] {
+      std::ofstream(dir / ".asoundrc") << "pcm.!default { type file; slave.pcm \"null\"; file \""
+                                       << (dir / "sound").string()
+                                       << "\"; format \"raw\"; truncate false }\n";
+      return true;
+    }();
+    (void)written;
+    return dir.path();
+  }
+  static std::filesystem::path Name(int i) {
+    if (i == 0) return Home() / "sound";
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%04d", i);
+    return Home() / ("sound" + std::string(suffix));
+  }
+
+  ScopedEnv home_;
+  ScopedEnv driver_;
+};
+
+// SDL's own output that keeps time and writes nothing.
+class QuietSound {
+ public:
+  QuietSound() : driver_("SDL_AUDIODRIVER", "dummy") {}
+
+ private:
+  ScopedEnv driver_;
+};
+
+// A 16-bit mono WAV file of a sine tone.
+std::vector<uint8_t> ToneWav(double frequency, double seconds, int rate = 22050) {
+  const auto samples = static_cast<uint32_t>(seconds * rate);
+  std::vector<uint8_t> out;
+  const auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+  tag("RIFF");
+  put(36 + samples * 2, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(static_cast<uint32_t>(rate), 4);
+  put(static_cast<uint32_t>(rate) * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  tag("data");
+  put(samples * 2, 4);
+  for (uint32_t i = 0; i < samples; ++i) {
+    const double v = 12000 * std::sin(2 * M_PI * frequency * i / rate);
+    put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))), 2);
+  }
+  return out;
+}
+
+// The tone's frequency in what the sound device wrote: zero crossings of
+// the first channel over its sounding samples.
+double ToneFrequency(const std::filesystem::path& raw) {
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(raw);
+  const size_t frame_bytes = 2 * SdlTrack::kChannels;
+  std::vector<int16_t> left;
+  for (size_t at = 0; at + frame_bytes <= bytes.size(); at += frame_bytes) {
+    left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  }
+  size_t first = 0;
+  size_t last = left.size();
+  while (first < last && std::abs(left[first]) < 200) ++first;
+  while (last > first && std::abs(left[last - 1]) < 200) --last;
+  if (last - first < 100) return 0;
+  int crossings = 0;
+  for (size_t i = first + 1; i < last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
+  return crossings / 2.0 / (static_cast<double>(last - first) / SdlTrack::kRate);
+}
+
+// The grey level of clip frame `i`, as luma of a limited-range picture.
+int FrameLuma(int i) { return 40 + 15 * i; }
+
+// Writes a clip of `frames` solid grey pictures, each lighter than the one
+// before, with FFmpeg's own encoder and muxer.
+void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID codec_id, int w, int h, int fps,
+               int frames) {
+  AVFormatContext* out = nullptr;
+  ASSERT_GE(avformat_alloc_output_context2(&out, nullptr, muxer, file.c_str()), 0);
+  const AVCodec* codec = avcodec_find_encoder(codec_id);
+  ASSERT_NE(codec, nullptr);
+  AVStream* stream = avformat_new_stream(out, nullptr);
+  AVCodecContext* enc = avcodec_alloc_context3(codec);
+  enc->width = w;
+  enc->height = h;
+  enc->time_base = AVRational{1, fps};
+  enc->framerate = AVRational{fps, 1};
+  enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  enc->bit_rate = 2'000'000;
+  enc->gop_size = 5;
+  enc->max_b_frames = 0;
+  if ((out->oformat->flags & AVFMT_GLOBALHEADER) != 0) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  ASSERT_GE(avcodec_open2(enc, codec, nullptr), 0);
+  avcodec_parameters_from_context(stream->codecpar, enc);
+  stream->time_base = enc->time_base;
+  ASSERT_GE(avio_open(&out->pb, file.c_str(), AVIO_FLAG_WRITE), 0);
+  ASSERT_GE(avformat_write_header(out, nullptr), 0);
+  AVFrame* frame = av_frame_alloc();
+  frame->format = enc->pix_fmt;
+  frame->width = w;
+  frame->height = h;
+  av_frame_get_buffer(frame, 0);
+  AVPacket* packet = av_packet_alloc();
+  const auto drain = [&] {
+    while (avcodec_receive_packet(enc, packet) == 0) {
+      av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      av_interleaved_write_frame(out, packet);
+    }
+  };
+  for (int i = 0; i < frames; ++i) {
+    av_frame_make_writable(frame);
+    for (int y = 0; y < h; ++y) std::fill_n(frame->data[0] + y * frame->linesize[0], w, FrameLuma(i));
+    for (int p = 1; p < 3; ++p) {
+      for (int y = 0; y < h / 2; ++y) std::fill_n(frame->data[p] + y * frame->linesize[p], w / 2, 128);
+    }
+    frame->pts = i;
+    avcodec_send_frame(enc, frame);
+    drain();
+  }
+  avcodec_send_frame(enc, nullptr);
+  drain();
+  av_write_trailer(out);
+  avio_closep(&out->pb);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&enc);
+  avformat_free_context(out);
+}
+
+struct SinkFrame {
+  int32_t width;
+  int32_t height;
+  Rect where;
+  int grey;  // the green byte at the frame's centre
+  bool on_gui_thread;
+};
+
+class RecordingSink final : public ClipFrameSink {
+ public:
+  explicit RecordingSink(HeadlessGuiThread& gui) : gui_(gui) {}
+  void ShowPanel(const Rect& r, bool visible) override { panels.emplace_back(r, visible); }
+  void ShowFrame(const Bitmap32& frame, const Rect& where) override {
+    const Color32 c = frame.GetPixel(frame.width() / 2, frame.height() / 2);
+    frames.push_back({frame.width(), frame.height(), where, static_cast<int>((c >> 8) & 0xFF), gui_.OnGuiThread()});
+  }
+
+  std::vector<std::pair<Rect, bool>> panels;
+  std::vector<SinkFrame> frames;
+
+ private:
+  HeadlessGuiThread& gui_;
+};
+
+class RecordingHost final : public MediaHost {
+ public:
+  bool VideoPlaying() override { return video_playing; }
+  void ClipEnded() override {
+    ++clip_ends;
+    video_playing = false;
+  }
+  void ShowTaskbar(bool) override {}
+
+  bool video_playing = false;
+  int clip_ends = 0;
+};
+
+size_t ThreadCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A run's media over the Linux device: a saver with the given tracks
+// (".wav") and clips (image items 1, 2, ... after one picture), on a
+// 1024 x 768 screen, driven on this thread as its GUI thread.
+class LinuxMediaRig {
+ public:
+  struct Item {
+    std::string ext;
+    std::vector<uint8_t> bytes;
+  };
+
+  LinuxMediaRig(const std::vector<Item>& tracks, const std::vector<Item>& clips) : temp_(dir_.path()) {
+    PayloadSpec spec = test::PlainSpec({test::TestItem{}});
+    spec.header.shuffle_melody = false;
+    spec.header.loop = false;
+    spec.header.mute = false;
+    const auto media = [](const Item& item, const std::string& label) {
+      PayloadSpec::Media m;
+      m.record.ext = item.ext;
+      m.data = ItemData::FromBytes(item.bytes, label + item.ext);
+      return m;
+    };
+    for (size_t i = 0; i < tracks.size(); ++i) spec.music.push_back(media(tracks[i], "track" + std::to_string(i)));
+    for (size_t i = 0; i < clips.size(); ++i) spec.images.push_back(media(clips[i], "clip" + std::to_string(i)));
+    saver_ = test::WritePlainSaver(dir_.path(), spec);
+    payload_ = ReadPayloadFile(saver_);
+    RunMediaSetup setup;
+    setup.program = saver_;
+    setup.payload = &payload_;
+    setup.temp = &temp_;
+    setup.screen_width = 1024;
+    setup.screen_height = 768;
+    media_.emplace(setup, device, panel, host, random_);
+  }
+
+  RunMedia& media() { return *media_; }
+  // Services the GUI thread until `done` holds; false after 10 s.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    gui.PumpUntil([&] { return done() || std::chrono::steady_clock::now() > give_up; });
+    return done();
+  }
+  bool TempFolderEmpty() const { return std::filesystem::is_empty(temp_.path()); }
+  std::filesystem::path ClipFile(const std::string& ext) const { return temp_.ItemFile("SSIMG", ext); }
+
+  HeadlessGuiThread gui;
+  RecordingSink sink{gui};
+  FramePanel panel{sink};
+  RecordingHost host;
+  int notifications = 0;
+  bool notified_on_gui_thread = true;
+  LinuxMediaDevice device{gui, [this] {
+                            ++notifications;
+                            notified_on_gui_thread = notified_on_gui_thread && gui.OnGuiThread();
+                            media_->MPlayNotify();
+                          }};
+
+ private:
+  test::ScratchDir dir_;
+  TempFolder temp_;
+  std::filesystem::path saver_;
+  Payload payload_;
+  Random random_{5};
+  std::optional<RunMedia> media_;
+};
+
+TEST(LinuxMediaDevice, RunMediaPlaysBothTracksInOrderAndHearsEachEndOnTheGuiThread) {
+  const SoundCapture capture;
+  LinuxMediaRig rig({{".wav", ToneWav(440, 0.3)}, {".wav", ToneWav(1320, 0.3)}}, {});
+  rig.media().StartPlaylist();
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.notifications == 2; }));
+  EXPECT_TRUE(rig.notified_on_gui_thread);
+  EXPECT_TRUE(rig.TempFolderEmpty()) << "each finished track's file goes";
+
+  const std::vector<std::filesystem::path> files = capture.Files();
+  ASSERT_EQ(files.size(), 2u) << "the sound device is opened once per track";
+  EXPECT_NEAR(ToneFrequency(files[0]), 440, 20);
+  EXPECT_NEAR(ToneFrequency(files[1]), 1320, 40);
+}
+
+TEST(LinuxMediaDevice, WithoutAnAudioDeviceATrackCannotBeOpenedAndThePlaylistStops) {
+  const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  LinuxMediaRig rig({{".wav", ToneWav(440, 0.2)}, {".wav", ToneWav(880, 0.2)}}, {});
+  rig.device.SetFileName(rig.ClipFile(".wav"));
+  test::WriteFileBytes(rig.device.file_name(), ToneWav(440, 0.2));
+  EXPECT_THROW(rig.device.Open(), MediaError);
+  EXPECT_THROW(rig.device.Play(), MediaError) << "nothing is open";
+
+  rig.media().StartPlaylist();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rig.gui.PumpPending();
+  EXPECT_EQ(rig.notifications, 0);
+  EXPECT_EQ(rig.media().current_music(), 0);
+}
+
+struct ClipCase {
+  const char* name;
+  const char* ext;
+  const char* muxer;
+  AVCodecID codec;
+};
+
+class LinuxMediaClip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(LinuxMediaClip, FramesReachTheSinkInOrderScaledIntoThePlacedPanelThenTheClipEnds) {
+  const ClipCase& c = GetParam();
+  test::ScratchDir dir;
+  const std::filesystem::path clip = dir / (std::string("clip") + c.ext);
+  WriteClip(clip, c.muxer, c.codec, 64, 48, 25, 8);
+  LinuxMediaRig rig({}, {{c.ext, test::ReadFileBytes(clip)}});
+  rig.media().LoadClip(1);
+  rig.media().PlayClip(1, 2);
+  rig.host.video_playing = true;
+  // Centred, one pixel larger than the clip.
+  const Rect panel{480, 360, 545, 409};
+  EXPECT_EQ(rig.panel.place(), panel);
+  EXPECT_FALSE(rig.panel.enabled());
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.host.clip_ends == 1; }));
+
+  ASSERT_EQ(rig.sink.frames.size(), 8u);
+  for (size_t i = 0; i < rig.sink.frames.size(); ++i) {
+    const SinkFrame& f = rig.sink.frames[i];
+    EXPECT_EQ(f.width, 65);
+    EXPECT_EQ(f.height, 49);
+    EXPECT_EQ(f.where, panel);
+    EXPECT_TRUE(f.on_gui_thread);
+    // Limited-range luma to full-range grey.
+    const int grey = (FrameLuma(static_cast<int>(i)) - 16) * 255 / 219;
+    EXPECT_NEAR(f.grey, grey, 8) << "frame " << i;
+  }
+  const std::vector<std::pair<Rect, bool>> shown{{panel, true}, {panel, false}};
+  EXPECT_EQ(rig.sink.panels, shown);
+  EXPECT_FALSE(std::filesystem::exists(rig.ClipFile(c.ext))) << "the clip's file goes at its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LinuxMediaClip,
+                         ::testing::Values(ClipCase{"Avi", ".AVI", "avi", AV_CODEC_ID_MPEG4},
+                                           ClipCase{"Mpeg", ".mpg", "mpeg", AV_CODEC_ID_MPEG1VIDEO}),
+                         [](const ::testing::TestParamInfo<ClipCase>& param) { return std::string(param.param.name); });
+
+TEST(LinuxMediaDevice, AFileNoLibraryCanPlayIsNotOpenedWithTheLibrarysMessage) {
+  const QuietSound sound;
+  const std::vector<uint8_t> junk = test::Bytes("this is no media file at all, just some text");
+  for (const char* ext : {".wav", ".mp3", ".avi", ".mpeg"}) {
+    LinuxMediaRig rig({}, {});
+    rig.device.SetFileName(rig.ClipFile(ext));
+    test::WriteFileBytes(rig.device.file_name(), junk);
+    try {
+      rig.device.Open();
+      ADD_FAILURE() << ext << " opened";
+    } catch (const MediaError& e) {
+      EXPECT_GT(std::string(e.what()).size(), std::string("open: ").size()) << ext;
+    }
+    EXPECT_THROW(rig.device.DisplayRect(), MediaError) << ext;
+  }
+  // The playlist skips it as any track it cannot open: it stops there.
+  LinuxMediaRig rig({{".wav", junk}, {".wav", ToneWav(440, 0.2)}}, {});
+  rig.media().StartPlaylist();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rig.gui.PumpPending();
+  EXPECT_EQ(rig.notifications, 0);
+  EXPECT_EQ(rig.media().current_music(), 0);
+}
+
+TEST(LinuxMediaDevice, ATrackHasNoPictureAndAClipDrawsOnlyIntoAFramePanel) {
+  const QuietSound sound;
+  test::ScratchDir dir;
+  LinuxMediaRig rig({}, {});
+  rig.device.SetFileName(dir / "tone.wav");
+  test::WriteFileBytes(rig.device.file_name(), ToneWav(440, 0.2));
+  rig.device.Open();
+  EXPECT_THROW(rig.device.DisplayRect(), MediaError);
+  EXPECT_THROW(rig.device.SetDisplay(&rig.panel), MediaError);
+  rig.device.SetDisplay(nullptr);
+
+  class OtherPanel final : public VideoPanel {
+   public:
+    void Place(const Rect&) override {}
+    void Show(bool) override {}
+    void Enable(bool) override {}
+    Rect ClientRect() const override { return {}; }
+    void* native_handle() const override { return nullptr; }
+  } other;
+  rig.device.SetFileName(dir / "clip.avi");
+  WriteClip(rig.device.file_name(), "avi", AV_CODEC_ID_MPEG4, 32, 16, 25, 2);
+  rig.device.Open();
+  EXPECT_EQ(rig.device.DisplayRect(), (Rect{0, 0, 32, 16}));
+  EXPECT_THROW(rig.device.SetDisplay(&other), MediaError);
+}
+
+// Closing while a track or a clip plays (also from inside the completion
+// handler, which the tests above do) stops it at once and leaves no thread.
+TEST(LinuxMediaDevice, CloseDuringPlaybackStopsItAndLeavesNoThreadRunning) {
+  const QuietSound sound;
+  test::ScratchDir dir;
+  const size_t threads = ThreadCount();
+  LinuxMediaRig rig({}, {});
+  rig.panel.Show(true);
+
+  rig.device.SetFileName(dir / "long.mpg");
+  WriteClip(rig.device.file_name(), "mpeg", AV_CODEC_ID_MPEG1VIDEO, 32, 32, 25, 250);
+  rig.device.Open();
+  rig.device.SetDisplay(&rig.panel);
+  rig.device.Play();
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.sink.frames.size() >= 2; }));
+  rig.device.Close();
+  EXPECT_EQ(rig.device.notify_value(), NotifyValue::kAborted);
+  const size_t frames = rig.sink.frames.size();
+
+  rig.device.SetFileName(dir / "long.wav");
+  test::WriteFileBytes(rig.device.file_name(), ToneWav(440, 10));
+  rig.device.Open();
+  rig.device.Play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  rig.device.Close();
+  EXPECT_EQ(ThreadCount(), threads);
+
+  // Nothing of the closed files arrives later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  rig.gui.PumpPending();
+  EXPECT_EQ(rig.sink.frames.size(), frames);
+  EXPECT_EQ(rig.notifications, 0);
+}
+
+}  // namespace
+}  // namespace lf
