@@ -15,6 +15,9 @@ namespace lf {
 
 namespace {
 
+// AVI files, MPEG program streams and plain MPEG video streams.
+constexpr const char* kClipFormats = "avi,mpeg,mpegvideo";
+
 std::string FfmpegText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
@@ -81,7 +84,16 @@ struct ClipDecoder::Impl {
 ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
   if (!impl_->frame || !impl_->packet) throw std::bad_alloc();
   AVFormatContext* format = nullptr;
-  Check(avformat_open_input(&format, file.c_str(), nullptr, nullptr), "open");
+  // A clip comes from a payload, not from someone we trust: only the clip
+  // formats themselves, read from the one local file. Probing alone would
+  // also accept playlists and other formats that open further files or
+  // addresses.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", kClipFormats, 0);
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&format, file.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  Check(opened, "open");
   impl_->format.reset(format);
   Check(avformat_find_stream_info(format, nullptr), "stream info");
   const AVCodec* decoder = nullptr;

@@ -1,6 +1,8 @@
 #include "media/linux/clip_playback.h"
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace lf {
@@ -49,6 +51,19 @@ bool ClipPlayback::WaitUntil(std::chrono::steady_clock::time_point until) {
 }
 
 void ClipPlayback::Run() {
+  std::exception_ptr error;
+  try {
+    if (!PlayFrames()) return;
+  } catch (const std::bad_alloc&) {
+    error = std::current_exception();
+  } catch (const std::exception&) {
+    // A picture that cannot be made (a size beyond the bitmap limits) ends
+    // the clip as damaged data does.
+  }
+  on_end_(error);
+}
+
+bool ClipPlayback::PlayFrames() {
   using Clock = std::chrono::steady_clock;
   const auto at = [start = Clock::now()](double seconds) {
     return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -63,7 +78,7 @@ void ClipPlayback::Run() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || in_flight_ < kFramesInFlight; });
-      if (stop_) return;
+      if (stop_) return false;
       const bool own_size = frame_width_ <= 0 || frame_height_ <= 0;
       w = own_size ? width_ : frame_width_;
       h = own_size ? height_ : frame_height_;
@@ -77,7 +92,7 @@ void ClipPlayback::Run() {
       seconds = last + decoder_->frame_seconds();
     }
     last = seconds;
-    if (!WaitUntil(at(seconds))) return;
+    if (!WaitUntil(at(seconds))) return false;
     {
       std::lock_guard lock(mutex_);
       ++in_flight_;
@@ -85,8 +100,7 @@ void ClipPlayback::Run() {
     on_frame_(std::move(frame));
   }
   // The last picture shows for its own time before the clip ends.
-  if (!WaitUntil(at(last + decoder_->frame_seconds()))) return;
-  on_end_();
+  return WaitUntil(at(last + decoder_->frame_seconds()));
 }
 
 }  // namespace lf

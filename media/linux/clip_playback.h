@@ -5,6 +5,7 @@
 // receiver slows the clip rather than piling frames up.
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,11 @@ namespace lf {
 class ClipPlayback {
  public:
   // Called on the worker: a frame, and the clip's end (after the last frame,
-  // or when the clip stops early because of damaged data).
+  // or when the clip stops early because of damaged data). The end carries
+  // the worker's out-of-memory error, if that is what ended it, for the GUI
+  // thread to rethrow.
   using FrameFn = std::function<void(std::shared_ptr<const Bitmap32>)>;
-  using EndFn = std::function<void()>;
+  using EndFn = std::function<void(std::exception_ptr)>;
 
   // Frames handed on and not yet confirmed, at most.
   static constexpr int kFramesInFlight = 2;
@@ -45,6 +48,8 @@ class ClipPlayback {
 
  private:
   void Run();
+  // Plays the frames; false when stopped.
+  bool PlayFrames();
   // Waits until `until` or a stop; false on a stop.
   bool WaitUntil(std::chrono::steady_clock::time_point until);
 

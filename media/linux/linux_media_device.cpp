@@ -44,9 +44,11 @@ void LinuxMediaDevice::Play() {
   if (!session_) throw MediaError("play: no file is open");
   if (playing_) return;
   const std::shared_ptr<Session> session = session_;
-  const auto ended = [this, session] { gui_.Post([this, session] { Ended(session); }); };
+  const auto ended = [this, session](std::exception_ptr error = nullptr) {
+    gui_.Post([this, session, error] { Ended(session, error); });
+  };
   if (track_) {
-    track_->Play(ended);
+    track_->Play([ended] { ended(); });
   } else {
     ClipPlayback* clip = clip_.get();
     clip->Start(
@@ -62,9 +64,10 @@ void LinuxMediaDevice::Play() {
   playing_ = true;
 }
 
-void LinuxMediaDevice::Ended(const std::shared_ptr<Session>& session) {
+void LinuxMediaDevice::Ended(const std::shared_ptr<Session>& session, const std::exception_ptr& error) {
   if (session->closed) return;
   playing_ = false;
+  if (error) std::rethrow_exception(error);
   value_ = NotifyValue::kSuccessful;
   if (on_notify_) on_notify_();
 }

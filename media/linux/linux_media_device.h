@@ -7,12 +7,15 @@
 // Every MediaDevice call comes on the GUI thread. The end of a track or
 // clip is handed to the GUI thread (GuiThread::Post), where the device
 // records it as notify_value() and calls `on_notify`, as the window's
-// completion message does under MCI; the handler may close the device.
+// completion message does under MCI; the handler may close the device. A
+// clip whose worker ran out of memory ends with that error rethrown on the
+// GUI thread, where it reaches whoever services the queue.
 // Closing stops the playback and waits for the clip's worker; nothing of a
 // closed file reaches the panel or the handler afterwards.
 //
 // A clip's own sound is not played.
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,7 +63,7 @@ class LinuxMediaDevice final : public MediaDevice {
     bool closed = false;
   };
 
-  void Ended(const std::shared_ptr<Session>& session);
+  void Ended(const std::shared_ptr<Session>& session, const std::exception_ptr& error);
   ClipPlayback& OpenClip(const char* command);
 
   GuiThread& gui_;

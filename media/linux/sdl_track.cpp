@@ -30,6 +30,9 @@ Mix_Music* AsMusic(void* m) { return static_cast<Mix_Music*>(m); }
 
 SdlTrack::SdlTrack(const std::filesystem::path& file) {
   if (g_track_open) throw MediaError("open: another track is open");
+  // SDL would otherwise turn the player's SIGINT and SIGTERM into events
+  // nobody reads, and the player would no longer end on them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) Fail("open");
   g_track_open = true;
   try {

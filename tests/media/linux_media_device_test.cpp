@@ -137,23 +137,84 @@ std::vector<uint8_t> ToneWav(double frequency, double seconds, int rate = 22050)
   return out;
 }
 
-// The tone's frequency in what the sound device wrote: zero crossings of
-// the first channel over its sounding samples.
-double ToneFrequency(const std::filesystem::path& raw) {
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(raw);
-  const size_t frame_bytes = 2 * SdlTrack::kChannels;
-  std::vector<int16_t> left;
-  for (size_t at = 0; at + frame_bytes <= bytes.size(); at += frame_bytes) {
-    left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+// A MIDI file of one note, about half a second long.
+std::vector<uint8_t> MidiNote() {
+  const std::vector<uint8_t> track{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  std::vector<uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
+                           static_cast<uint8_t>(track.size())};
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
+// An MP3 stream of a sine tone: the encoder's frames one after another.
+std::vector<uint8_t> Mp3Tone(double frequency, double seconds) {
+  std::vector<uint8_t> out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
+  if (codec == nullptr) return out;
+  AVCodecContext* enc = avcodec_alloc_context3(codec);
+  enc->sample_rate = 22050;
+  enc->sample_fmt = AV_SAMPLE_FMT_S16P;
+  enc->bit_rate = 64000;
+  av_channel_layout_default(&enc->ch_layout, 1);
+  if (avcodec_open2(enc, codec, nullptr) < 0) {
+    avcodec_free_context(&enc);
+    return out;
   }
-  size_t first = 0;
-  size_t last = left.size();
-  while (first < last && std::abs(left[first]) < 200) ++first;
-  while (last > first && std::abs(left[last - 1]) < 200) --last;
-  if (last - first < 100) return 0;
+  AVFrame* frame = av_frame_alloc();
+  frame->format = enc->sample_fmt;
+  frame->nb_samples = enc->frame_size;
+  av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+  av_frame_get_buffer(frame, 0);
+  AVPacket* packet = av_packet_alloc();
+  const auto drain = [&] {
+    while (avcodec_receive_packet(enc, packet) == 0) {
+      out.insert(out.end(), packet->data, packet->data + packet->size);
+      av_packet_unref(packet);
+    }
+  };
+  const auto total = static_cast<int64_t>(seconds * enc->sample_rate);
+  for (int64_t at = 0; at < total; at += enc->frame_size) {
+    av_frame_make_writable(frame);
+    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int i = 0; i < enc->frame_size; ++i) {
+      samples[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(at + i) /
+                                                         enc->sample_rate));
+    }
+    frame->pts = at;
+    avcodec_send_frame(enc, frame);
+    drain();
+  }
+  avcodec_send_frame(enc, nullptr);
+  drain();
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&enc);
+  return out;
+}
+
+// The tone's frequency in what the sound device wrote: zero crossings of
+// the first channel over 0.2 s from where it starts sounding. The file
+// device's output does not keep time, so silence of any length comes before
+// and after the tone.
+double ToneFrequency(const std::filesystem::path& raw) {
+  constexpr size_t kFrameBytes = 2 * SdlTrack::kChannels;
+  constexpr size_t kWanted = SdlTrack::kRate / 5;
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<int16_t> left;
+  std::vector<char> chunk(kFrameBytes * 4096);
+  while (left.size() < kWanted && in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    for (size_t at = 0; at + kFrameBytes <= got && left.size() < kWanted; at += kFrameBytes) {
+      const auto sample = static_cast<int16_t>(static_cast<uint8_t>(chunk[at]) | (static_cast<uint8_t>(chunk[at + 1]) << 8));
+      if (left.empty() && std::abs(sample) < 200) continue;
+      left.push_back(sample);
+    }
+  }
+  if (left.size() < kWanted) return 0;
   int crossings = 0;
-  for (size_t i = first + 1; i < last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
-  return crossings / 2.0 / (static_cast<double>(last - first) / SdlTrack::kRate);
+  for (size_t i = 1; i < left.size(); ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
+  return crossings / 2.0 / (static_cast<double>(left.size()) / SdlTrack::kRate);
 }
 
 // The grey level of clip frame `i`, as luma of a limited-range picture.
@@ -336,6 +397,25 @@ TEST(LinuxMediaDevice, RunMediaPlaysBothTracksInOrderAndHearsEachEndOnTheGuiThre
   ASSERT_EQ(files.size(), 2u) << "the sound device is opened once per track";
   EXPECT_NEAR(ToneFrequency(files[0]), 440, 20);
   EXPECT_NEAR(ToneFrequency(files[1]), 1320, 40);
+}
+
+// The music kinds the mixer plays here: each plays to its end, which is
+// reported as a successful completion.
+TEST(LinuxMediaDevice, WavMidiAndMp3TracksPlayToTheirEnd) {
+  const QuietSound sound;
+  test::ScratchDir dir;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> tracks{
+      {".wav", ToneWav(440, 0.3)}, {".mid", MidiNote()}, {".mp3", Mp3Tone(440, 0.3)}};
+  for (const auto& [ext, bytes] : tracks) {
+    ASSERT_FALSE(bytes.empty()) << ext;
+    LinuxMediaRig rig({}, {});
+    rig.device.SetFileName(dir / (std::string("track") + ext));
+    test::WriteFileBytes(rig.device.file_name(), bytes);
+    rig.device.Open();
+    rig.device.Play();
+    EXPECT_TRUE(rig.PumpUntil([&] { return rig.notifications == 1; })) << ext;
+    EXPECT_EQ(rig.device.notify_value(), NotifyValue::kSuccessful) << ext;
+  }
 }
 
 TEST(LinuxMediaDevice, WithoutAnAudioDeviceATrackCannotBeOpenedAndThePlaylistStops) {
