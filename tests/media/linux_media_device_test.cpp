@@ -493,6 +493,14 @@ TEST(LinuxMediaDevice, AFileNoLibraryCanPlayIsNotOpenedWithTheLibrarysMessage) {
     }
     EXPECT_THROW(rig.device.DisplayRect(), MediaError) << ext;
   }
+  // A clip that is really a list of other files is not followed.
+  {
+    LinuxMediaRig rig({}, {});
+    WriteClip(rig.ClipFile(".mpg").parent_path() / "other.avi", "avi", AV_CODEC_ID_MPEG4, 32, 16, 25, 2);
+    rig.device.SetFileName(rig.ClipFile(".avi"));
+    test::WriteFileBytes(rig.device.file_name(), test::Bytes("ffconcat version 1.0\nfile 'other.avi'\n"));
+    EXPECT_THROW(rig.device.Open(), MediaError);
+  }
   // The playlist skips it as any track it cannot open: it stops there.
   LinuxMediaRig rig({{".wav", junk}, {".wav", ToneWav(440, 0.2)}}, {});
   rig.media().StartPlaylist();
