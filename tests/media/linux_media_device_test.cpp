@@ -24,11 +24,9 @@ extern "C" {
 #include "media/linux/frame_panel.h"
 #include "media/linux/sdl_track.h"
 #include "media/run_media.h"
+#include "media/media_saver.h"
 #include "payload/payload_fixture.h"
-#include "payload/reader.h"
-#include "payload/temp_folder.h"
 #include "platform/headless/headless_gui_thread.h"
-#include "slideshow/show_fixture.h"
 #include "support/test_files.h"
 
 namespace lf {
@@ -330,28 +328,9 @@ class LinuxMediaRig {
     std::vector<uint8_t> bytes;
   };
 
-  LinuxMediaRig(const std::vector<Item>& tracks, const std::vector<Item>& clips) : temp_(dir_.path()) {
-    PayloadSpec spec = test::PlainSpec({test::TestItem{}});
-    spec.header.shuffle_melody = false;
-    spec.header.loop = false;
-    spec.header.mute = false;
-    const auto media = [](const Item& item, const std::string& label) {
-      PayloadSpec::Media m;
-      m.record.ext = item.ext;
-      m.data = ItemData::FromBytes(item.bytes, label + item.ext);
-      return m;
-    };
-    for (size_t i = 0; i < tracks.size(); ++i) spec.music.push_back(media(tracks[i], "track" + std::to_string(i)));
-    for (size_t i = 0; i < clips.size(); ++i) spec.images.push_back(media(clips[i], "clip" + std::to_string(i)));
-    saver_ = test::WritePlainSaver(dir_.path(), spec);
-    payload_ = ReadPayloadFile(saver_);
-    RunMediaSetup setup;
-    setup.program = saver_;
-    setup.payload = &payload_;
-    setup.temp = &temp_;
-    setup.screen_width = 1024;
-    setup.screen_height = 768;
-    media_.emplace(setup, device, panel, host, random_);
+  LinuxMediaRig(const std::vector<Item>& tracks, const std::vector<Item>& clips)
+      : saver_(Entries(tracks, "track"), Entries(clips, "clip"), test::MediaSettings{}) {
+    media_.emplace(saver_.setup(), device, panel, host, random_);
   }
 
   RunMedia& media() { return *media_; }
@@ -361,8 +340,8 @@ class LinuxMediaRig {
     gui.PumpUntil([&] { return done() || std::chrono::steady_clock::now() > give_up; });
     return done();
   }
-  bool TempFolderEmpty() const { return std::filesystem::is_empty(temp_.path()); }
-  std::filesystem::path ClipFile(const std::string& ext) const { return temp_.ItemFile("SSIMG", ext); }
+  bool TempFolderEmpty() const { return std::filesystem::is_empty(saver_.temp().path()); }
+  std::filesystem::path ClipFile(const std::string& ext) const { return saver_.temp().ItemFile("SSIMG", ext); }
 
   HeadlessGuiThread gui;
   RecordingSink sink{gui};
@@ -377,10 +356,15 @@ class LinuxMediaRig {
                           }};
 
  private:
-  test::ScratchDir dir_;
-  TempFolder temp_;
-  std::filesystem::path saver_;
-  Payload payload_;
+  static std::vector<PayloadSpec::Media> Entries(const std::vector<Item>& items, const std::string& label) {
+    std::vector<PayloadSpec::Media> out;
+    for (size_t i = 0; i < items.size(); ++i) {
+      out.push_back(test::MediaEntry(items[i].ext, ItemData::FromBytes(items[i].bytes, label + std::to_string(i))));
+    }
+    return out;
+  }
+
+  test::MediaSaver saver_;
   Random random_{5};
   std::optional<RunMedia> media_;
 };
