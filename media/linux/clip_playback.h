@@ -41,8 +41,9 @@ class ClipPlayback {
   // The size frames are scaled to from the next frame on; an empty size
   // means the clip's own.
   void SetFrameSize(int32_t width, int32_t height);
-  // Starts the worker; once only.
+  // Starts the worker; a clip plays once.
   void Start(FrameFn on_frame, EndFn on_end);
+  bool started() const { return worker_.joinable(); }
   // The receiver has dealt with one frame. Any thread.
   void FrameDone();
 

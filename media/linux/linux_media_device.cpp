@@ -51,6 +51,7 @@ void LinuxMediaDevice::Play() {
     track_->Play([ended] { ended(); });
   } else {
     ClipPlayback* clip = clip_.get();
+    if (clip->started()) throw MediaError("play: the clip has played; open it again");
     clip->Start(
         [this, session, clip](std::shared_ptr<const Bitmap32> frame) {
           gui_.Post([this, session, clip, frame] {

@@ -42,6 +42,8 @@ class LinuxMediaDevice final : public MediaDevice {
   void SetFileName(const std::filesystem::path& file) override { file_ = file; }
   const std::filesystem::path& file_name() const override { return file_; }
   void Open() override;
+  // Plays from the start; a clip plays once per Open, a track again after
+  // its end.
   void Play() override;
   // Only Play asks for a completion here: the other commands finish at once.
   void SetNotify(bool notify) override { notify_ = notify; }

@@ -433,6 +433,7 @@ TEST_P(LinuxMediaClip, FramesReachTheSinkInOrderScaledIntoThePlacedPanelThenTheC
   WriteClip(clip, c.muxer, c.codec, 64, 48, 25, 8);
   LinuxMediaRig rig({}, {{c.ext, test::ReadFileBytes(clip)}});
   rig.media().LoadClip(1);
+  const auto start = std::chrono::steady_clock::now();
   rig.media().PlayClip(1, 2);
   rig.host.video_playing = true;
   // Centred, one pixel larger than the clip.
@@ -440,6 +441,9 @@ TEST_P(LinuxMediaClip, FramesReachTheSinkInOrderScaledIntoThePlacedPanelThenTheC
   EXPECT_EQ(rig.panel.place(), panel);
   EXPECT_FALSE(rig.panel.enabled());
   ASSERT_TRUE(rig.PumpUntil([&] { return rig.host.clip_ends == 1; }));
+  // Paced by the time stamps: eight frames at 25 a second.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_TRUE(rig.notified_on_gui_thread);
 
   ASSERT_EQ(rig.sink.frames.size(), 8u);
   for (size_t i = 0; i < rig.sink.frames.size(); ++i) {
