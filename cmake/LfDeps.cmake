@@ -91,10 +91,11 @@ endif()
 
 if(NOT WIN32)
   # The Linux player's media: tracks through SDL2_mixer, clips decoded by
-  # FFmpeg and scaled to 32-bit frames by libswscale.
+  # FFmpeg, their pictures scaled to 32-bit frames by libswscale and their
+  # sound converted by libswresample.
   pkg_check_modules(LF_SDL_MIXER REQUIRED IMPORTED_TARGET GLOBAL SDL2_mixer sdl2)
   add_library(lf::sdl_mixer ALIAS PkgConfig::LF_SDL_MIXER)
-  pkg_check_modules(LF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libavutil)
+  pkg_check_modules(LF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
   add_library(lf::ffmpeg ALIAS PkgConfig::LF_FFMPEG)
 endif()
 

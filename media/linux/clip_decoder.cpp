@@ -3,12 +3,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "media/linux/sdl_audio.h"
 #include "media/media_device.h"
 
 namespace lf {
@@ -43,6 +47,9 @@ struct PacketFree {
 struct ScaleFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct ResampleFree {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
 
 }  // namespace
 
@@ -60,6 +67,63 @@ struct ClipDecoder::Impl {
   double last_seconds = -1;
   bool flushing = false;
 
+  int sound_stream = -1;
+  std::unique_ptr<AVCodecContext, CodecFree> sound_codec;
+  std::unique_ptr<SwrContext, ResampleFree> resample;
+  std::unique_ptr<AVFrame, FrameFree> sound_frame{av_frame_alloc()};
+  std::vector<int16_t> sound_samples;
+  SoundFn on_sound;
+
+  // The best sound stream beside the picture, with a decoder and a
+  // conversion to SdlAudio's format; a clip without one plays silently.
+  void OpenSound() {
+    const AVCodec* decoder = nullptr;
+    const int found = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, stream, &decoder, 0);
+    if (found < 0 || !sound_frame) return;
+    std::unique_ptr<AVCodecContext, CodecFree> codec_context(avcodec_alloc_context3(decoder));
+    if (!codec_context ||
+        avcodec_parameters_to_context(codec_context.get(), format->streams[found]->codecpar) < 0 ||
+        avcodec_open2(codec_context.get(), decoder, nullptr) < 0) {
+      return;
+    }
+    AVChannelLayout in_layout{};
+    if (codec_context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&in_layout, codec_context->ch_layout.nb_channels);
+    } else {
+      av_channel_layout_copy(&in_layout, &codec_context->ch_layout);
+    }
+    AVChannelLayout out_layout{};
+    av_channel_layout_default(&out_layout, SdlAudio::kChannels);
+    SwrContext* swr = nullptr;
+    const int made = swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_S16, SdlAudio::kRate, &in_layout,
+                                         codec_context->sample_fmt, codec_context->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in_layout);
+    av_channel_layout_uninit(&out_layout);
+    std::unique_ptr<SwrContext, ResampleFree> converter(swr);
+    if (made < 0 || swr_init(converter.get()) < 0) return;
+    sound_stream = found;
+    sound_codec = std::move(codec_context);
+    resample = std::move(converter);
+  }
+
+  // Decodes one packet of sound (or, with none, what the decoder still
+  // holds) and hands it on. Damaged sound is skipped.
+  void DecodeSound(const AVPacket* p) {
+    if (avcodec_send_packet(sound_codec.get(), p) < 0) return;
+    while (avcodec_receive_frame(sound_codec.get(), sound_frame.get()) == 0) {
+      const AVFrame& f = *sound_frame;
+      const int most = swr_get_out_samples(resample.get(), f.nb_samples);
+      if (most > 0) {
+        sound_samples.resize(static_cast<size_t>(most) * SdlAudio::kChannels);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound_samples.data())};
+        const int got = swr_convert(resample.get(), out, most, const_cast<const uint8_t**>(f.extended_data),
+                                    f.nb_samples);
+        if (got > 0) on_sound(sound_samples.data(), got);
+      }
+      av_frame_unref(sound_frame.get());
+    }
+  }
+
   // Feeds the decoder one packet of the video stream, or the flush at the
   // end; false once the flush has been sent.
   bool Feed() {
@@ -70,8 +134,10 @@ struct ClipDecoder::Impl {
         // The end, or a read error: what was decoded so far is the clip.
         flushing = true;
         avcodec_send_packet(codec.get(), nullptr);
+        if (on_sound) DecodeSound(nullptr);
         return true;
       }
+      if (on_sound && packet->stream_index == sound_stream) DecodeSound(packet.get());
       const bool ours = packet->stream_index == stream;
       // A damaged packet is skipped; the decoder goes on with the next.
       if (ours) avcodec_send_packet(codec.get(), packet.get());
@@ -111,6 +177,13 @@ ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_un
   impl_->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
   if (rate.num > 0 && rate.den > 0) impl_->frame_seconds = av_q2d(av_inv_q(rate));
+  impl_->OpenSound();
+}
+
+bool ClipDecoder::has_sound() const { return impl_->sound_stream >= 0; }
+
+void ClipDecoder::SetSoundSink(SoundFn on_sound) {
+  if (has_sound()) impl_->on_sound = std::move(on_sound);
 }
 
 ClipDecoder::~ClipDecoder() = default;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "gfx/bitmap32.h"
@@ -23,6 +24,13 @@ class ClipDecoder {
   int32_t height() const;
   // How long one picture shows, from the stream's frame rate.
   double frame_seconds() const;
+
+  // The clip's sound, in SdlAudio's format, as it is read: interleaved
+  // samples and how many frames of them. Set before the first Next; without
+  // it, or without a sound stream FFmpeg can decode, the sound is skipped.
+  using SoundFn = std::function<void(const int16_t* samples, int frames)>;
+  bool has_sound() const;
+  void SetSoundSink(SoundFn on_sound);
 
   // The next picture, scaled to fill `out` (its size is kept; an empty
   // `out` is left empty), with its time in seconds from the clip's start.

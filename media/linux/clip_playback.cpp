@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "media/media_device.h"
+
 namespace lf {
 
 namespace {
@@ -34,6 +36,16 @@ void ClipPlayback::Start(FrameFn on_frame, EndFn on_end) {
   if (worker_.joinable()) return;
   on_frame_ = std::move(on_frame);
   on_end_ = std::move(on_end);
+  if (decoder_->has_sound()) {
+    try {
+      sound_ = std::make_unique<ClipSound>();
+      decoder_->SetSoundSink([sound = sound_.get()](const int16_t* samples, int frames) {
+        sound->Queue(samples, frames);
+      });
+    } catch (const MediaError&) {
+      // No sound device: the pictures play all the same.
+    }
+  }
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -65,6 +77,7 @@ void ClipPlayback::Run() {
 
 bool ClipPlayback::PlayFrames() {
   using Clock = std::chrono::steady_clock;
+  if (sound_) sound_->Start();
   const auto at = [start = Clock::now()](double seconds) {
     return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   };

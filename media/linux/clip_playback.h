@@ -1,6 +1,8 @@
 #pragma once
 // One clip playing: a worker thread decodes its pictures, scales each to the
-// display size and hands it on when its time stamp is due. Only a few
+// display size and hands it on when its time stamp is due; the clip's sound,
+// if any, is queued on a sound device of its own as it is read (none there:
+// the clip plays silently). Only a few
 // frames are handed on before the receiver confirms them, so a slow
 // receiver slows the clip rather than piling frames up.
 
@@ -13,6 +15,7 @@
 
 #include "gfx/bitmap32.h"
 #include "media/linux/clip_decoder.h"
+#include "media/linux/clip_sound.h"
 
 namespace lf {
 
@@ -55,6 +58,7 @@ class ClipPlayback {
   bool WaitUntil(std::chrono::steady_clock::time_point until);
 
   std::unique_ptr<ClipDecoder> decoder_;
+  std::unique_ptr<ClipSound> sound_;
   const int32_t width_;
   const int32_t height_;
   FrameFn on_frame_;

@@ -1,7 +1,7 @@
 #pragma once
 // The media player of the Linux player: tracks through SDL2_mixer, clips
 // (the video extensions of the image table) decoded by FFmpeg on a worker
-// thread and drawn into a FramePanel. The device is chosen from the file's
+// thread, drawn into a FramePanel, their sound played through SDL. The device is chosen from the file's
 // extension, as MCI chooses it.
 //
 // Every MediaDevice call comes on the GUI thread. The end of a track or
@@ -12,8 +12,6 @@
 // GUI thread, where it reaches whoever services the queue.
 // Closing stops the playback and waits for the clip's worker; nothing of a
 // closed file reaches the panel or the handler afterwards.
-//
-// A clip's own sound is not played.
 
 #include <exception>
 #include <filesystem>

@@ -30,15 +30,14 @@ Mix_Music* AsMusic(void* m) { return static_cast<Mix_Music*>(m); }
 
 SdlTrack::SdlTrack(const std::filesystem::path& file) {
   if (g_track_open) throw MediaError("open: another track is open");
-  // SDL would otherwise turn the player's SIGINT and SIGTERM into events
-  // nobody reads, and the player would no longer end on them.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) Fail("open");
+  audio_ = std::make_unique<SdlAudio>();
   g_track_open = true;
   try {
     // No format changes allowed: the device gets exactly this format, and
     // the mixer converts.
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 2048, nullptr, 0) != 0) Fail("open");
+    if (Mix_OpenAudioDevice(SdlAudio::kRate, AUDIO_S16SYS, SdlAudio::kChannels, 2048, nullptr, 0) != 0) {
+      Fail("open");
+    }
     audio_open_ = true;
     music_ = Mix_LoadMUS(file.c_str());
     if (music_ == nullptr) Fail("open");
@@ -62,7 +61,7 @@ void SdlTrack::Release() {
   }
   if (audio_open_) Mix_CloseAudio();
   audio_open_ = false;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio_.reset();
   g_track_open = false;
 }
 

@@ -1,20 +1,19 @@
 #pragma once
 // One track playing through SDL2_mixer. The mixer and the audio device are
 // process-wide, so one track at a time: the audio device is opened with the
-// track and closed with it, as a sound device is per track under MCI.
+// track (in SdlAudio's format, the mixer converting every track to it) and
+// closed with it, as a sound device is per track under MCI.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+
+#include "media/linux/sdl_audio.h"
 
 namespace lf {
 
 class SdlTrack {
  public:
-  // The format the audio device is opened in; the mixer converts every
-  // track to it.
-  static constexpr int kRate = 44100;
-  static constexpr int kChannels = 2;
-
   // Opens the audio device and loads the track; throws MediaError with
   // SDL's message when either fails (no audio device, a format the mixer
   // cannot play, a damaged file) or another track is open.
@@ -31,6 +30,7 @@ class SdlTrack {
  private:
   void Release();
 
+  std::unique_ptr<SdlAudio> audio_;
   bool audio_open_ = false;
   void* music_ = nullptr;  // Mix_Music, kept out of this header
 };

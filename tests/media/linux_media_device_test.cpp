@@ -22,7 +22,7 @@ extern "C" {
 #include <vector>
 
 #include "media/linux/frame_panel.h"
-#include "media/linux/sdl_track.h"
+#include "media/linux/sdl_audio.h"
 #include "media/run_media.h"
 #include "media/media_saver.h"
 #include "payload/payload_fixture.h"
@@ -55,12 +55,12 @@ class ScopedEnv {
 
 // SDL's ALSA output into ALSA's file device: each opening of the sound
 // device writes what it plays to its own file (sound, sound.0001, ...), in
-// the device's format (SdlTrack::kRate, 16-bit, SdlTrack::kChannels).
+// the device's format (SdlAudio::kRate, 16-bit, SdlAudio::kChannels).
 //
 // The file device's null output takes data as fast as it comes, so what a
 // track plays is written at once, followed by silence until the track is
 // closed: only short tracks that are closed at their end play through it.
-// Everything else uses SDL's dummy output, which keeps time.
+// Everything else uses SDL's own outputs below, which keep time.
 class SoundCapture {
  public:
   SoundCapture() : home_("HOME", Home().string()), driver_("SDL_AUDIODRIVER", "alsa") {
@@ -96,6 +96,19 @@ class SoundCapture {
 
   ScopedEnv home_;
   ScopedEnv driver_;
+};
+
+// SDL's own output into a file, which keeps time (sound is written as it
+// would be heard), in the device's format.
+class DiskSound {
+ public:
+  DiskSound() : driver_("SDL_AUDIODRIVER", "disk"), file_("SDL_DISKAUDIOFILE", (dir_ / "sound").string()) {}
+  std::filesystem::path file() const { return dir_ / "sound"; }
+
+ private:
+  test::ScratchDir dir_;
+  ScopedEnv driver_;
+  ScopedEnv file_;
 };
 
 // SDL's own output that keeps time and writes nothing.
@@ -195,8 +208,8 @@ std::vector<uint8_t> Mp3Tone(double frequency, double seconds) {
 // device's output does not keep time, so silence of any length comes before
 // and after the tone.
 double ToneFrequency(const std::filesystem::path& raw) {
-  constexpr size_t kFrameBytes = 2 * SdlTrack::kChannels;
-  constexpr size_t kWanted = SdlTrack::kRate / 5;
+  constexpr size_t kFrameBytes = 2 * SdlAudio::kChannels;
+  constexpr size_t kWanted = SdlAudio::kRate / 5;
   std::ifstream in(raw, std::ios::binary);
   std::vector<int16_t> left;
   std::vector<char> chunk(kFrameBytes * 4096);
@@ -212,16 +225,17 @@ double ToneFrequency(const std::filesystem::path& raw) {
   if (left.size() < kWanted) return 0;
   int crossings = 0;
   for (size_t i = 1; i < left.size(); ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
-  return crossings / 2.0 / (static_cast<double>(left.size()) / SdlTrack::kRate);
+  return crossings / 2.0 / (static_cast<double>(left.size()) / SdlAudio::kRate);
 }
 
 // The grey level of clip frame `i`, as luma of a limited-range picture.
 int FrameLuma(int i) { return 40 + 15 * i; }
 
 // Writes a clip of `frames` solid grey pictures, each lighter than the one
-// before, with FFmpeg's own encoder and muxer.
+// before, and with a `tone` Hz sine as its sound unless that is 0, with
+// FFmpeg's own encoders and muxer.
 void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID codec_id, int w, int h, int fps,
-               int frames) {
+               int frames, double tone = 0) {
   AVFormatContext* out = nullptr;
   ASSERT_GE(avformat_alloc_output_context2(&out, nullptr, muxer, file.c_str()), 0);
   const AVCodec* codec = avcodec_find_encoder(codec_id);
@@ -240,6 +254,20 @@ void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID c
   ASSERT_GE(avcodec_open2(enc, codec, nullptr), 0);
   avcodec_parameters_from_context(stream->codecpar, enc);
   stream->time_base = enc->time_base;
+  AVCodecContext* sound = nullptr;
+  AVStream* sound_stream = nullptr;
+  if (tone > 0) {
+    sound_stream = avformat_new_stream(out, nullptr);
+    sound = avcodec_alloc_context3(avcodec_find_encoder(AV_CODEC_ID_MP2));
+    sound->sample_rate = 44100;
+    sound->sample_fmt = AV_SAMPLE_FMT_S16;
+    sound->bit_rate = 128000;
+    sound->time_base = AVRational{1, 44100};
+    av_channel_layout_default(&sound->ch_layout, 1);
+    ASSERT_GE(avcodec_open2(sound, sound->codec, nullptr), 0);
+    avcodec_parameters_from_context(sound_stream->codecpar, sound);
+    sound_stream->time_base = sound->time_base;
+  }
   ASSERT_GE(avio_open(&out->pb, file.c_str(), AVIO_FLAG_WRITE), 0);
   ASSERT_GE(avformat_write_header(out, nullptr), 0);
   AVFrame* frame = av_frame_alloc();
@@ -248,11 +276,34 @@ void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID c
   frame->height = h;
   av_frame_get_buffer(frame, 0);
   AVPacket* packet = av_packet_alloc();
-  const auto drain = [&] {
-    while (avcodec_receive_packet(enc, packet) == 0) {
-      av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
-      packet->stream_index = stream->index;
+  const auto drain = [&](AVCodecContext* from, AVStream* to) {
+    while (avcodec_receive_packet(from, packet) == 0) {
+      av_packet_rescale_ts(packet, from->time_base, to->time_base);
+      packet->stream_index = to->index;
       av_interleaved_write_frame(out, packet);
+    }
+  };
+  AVFrame* samples = nullptr;
+  int64_t sound_at = 0;
+  if (sound != nullptr) {
+    samples = av_frame_alloc();
+    samples->format = sound->sample_fmt;
+    samples->nb_samples = sound->frame_size;
+    av_channel_layout_copy(&samples->ch_layout, &sound->ch_layout);
+    av_frame_get_buffer(samples, 0);
+  }
+  // The sound up to the end of picture `i`, so the two are interleaved.
+  const auto sound_until = [&](int i) {
+    for (; sound_at < int64_t{sound->sample_rate} * (i + 1) / fps; sound_at += sound->frame_size) {
+      av_frame_make_writable(samples);
+      auto* s16 = reinterpret_cast<int16_t*>(samples->data[0]);
+      for (int k = 0; k < sound->frame_size; ++k) {
+        s16[k] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * tone * static_cast<double>(sound_at + k) /
+                                                         sound->sample_rate));
+      }
+      samples->pts = sound_at;
+      avcodec_send_frame(sound, samples);
+      drain(sound, sound_stream);
     }
   };
   for (int i = 0; i < frames; ++i) {
@@ -263,10 +314,17 @@ void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID c
     }
     frame->pts = i;
     avcodec_send_frame(enc, frame);
-    drain();
+    drain(enc, stream);
+    if (sound != nullptr) sound_until(i);
   }
   avcodec_send_frame(enc, nullptr);
-  drain();
+  drain(enc, stream);
+  if (sound != nullptr) {
+    avcodec_send_frame(sound, nullptr);
+    drain(sound, sound_stream);
+    av_frame_free(&samples);
+    avcodec_free_context(&sound);
+  }
   av_write_trailer(out);
   avio_closep(&out->pb);
   av_packet_free(&packet);
@@ -402,6 +460,18 @@ TEST(LinuxMediaDevice, WavMidiAndMp3TracksPlayToTheirEnd) {
   }
 }
 
+TEST(LinuxMediaDevice, AClipsOwnSoundPlaysThroughTheSoundDevice) {
+  const DiskSound sound;
+  LinuxMediaRig rig({}, {});
+  rig.device.SetFileName(rig.ClipFile(".avi"));
+  WriteClip(rig.device.file_name(), "avi", AV_CODEC_ID_MPEG4, 32, 16, 25, 10, 660);
+  rig.device.Open();
+  rig.device.Play();
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.notifications == 1; }));
+  rig.device.Close();
+  EXPECT_NEAR(ToneFrequency(sound.file()), 660, 30);
+}
+
 TEST(LinuxMediaDevice, WithoutAnAudioDeviceATrackCannotBeOpenedAndThePlaylistStops) {
   const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   LinuxMediaRig rig({{".wav", ToneWav(440, 0.2)}, {".wav", ToneWav(880, 0.2)}}, {});
@@ -534,7 +604,7 @@ TEST(LinuxMediaDevice, CloseDuringPlaybackStopsItAndLeavesNoThreadRunning) {
   rig.panel.Show(true);
 
   rig.device.SetFileName(dir / "long.mpg");
-  WriteClip(rig.device.file_name(), "mpeg", AV_CODEC_ID_MPEG1VIDEO, 32, 32, 25, 250);
+  WriteClip(rig.device.file_name(), "mpeg", AV_CODEC_ID_MPEG1VIDEO, 32, 32, 25, 250, 440);
   rig.device.Open();
   rig.device.SetDisplay(&rig.panel);
   rig.device.Play();
