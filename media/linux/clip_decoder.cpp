@@ -73,6 +73,9 @@ struct ClipDecoder::Impl {
   std::unique_ptr<AVFrame, FrameFree> sound_frame{av_frame_alloc()};
   std::vector<int16_t> sound_samples;
   SoundFn on_sound;
+  double sound_time_base = 0;
+  // Where sound without a time stamp goes: right after the last.
+  double sound_next = 0;
 
   // The best sound stream beside the picture, with a decoder and a
   // conversion to SdlAudio's format; a clip without one plays silently.
@@ -102,6 +105,7 @@ struct ClipDecoder::Impl {
     std::unique_ptr<SwrContext, ResampleFree> converter(swr);
     if (made < 0 || swr_init(converter.get()) < 0) return;
     sound_stream = found;
+    sound_time_base = av_q2d(format->streams[found]->time_base);
     sound_codec = std::move(codec_context);
     resample = std::move(converter);
   }
@@ -112,13 +116,20 @@ struct ClipDecoder::Impl {
     if (avcodec_send_packet(sound_codec.get(), p) < 0) return;
     while (avcodec_receive_frame(sound_codec.get(), sound_frame.get()) == 0) {
       const AVFrame& f = *sound_frame;
+      const int64_t pts = f.best_effort_timestamp;
+      const double seconds = pts != AV_NOPTS_VALUE
+                                 ? static_cast<double>(pts) * sound_time_base - static_cast<double>(start) * time_base
+                                 : sound_next;
       const int most = swr_get_out_samples(resample.get(), f.nb_samples);
       if (most > 0) {
         sound_samples.resize(static_cast<size_t>(most) * SdlAudio::kChannels);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound_samples.data())};
         const int got = swr_convert(resample.get(), out, most, const_cast<const uint8_t**>(f.extended_data),
                                     f.nb_samples);
-        if (got > 0) on_sound(sound_samples.data(), got);
+        if (got > 0) {
+          on_sound(sound_samples.data(), got, seconds);
+          sound_next = seconds + static_cast<double>(got) / SdlAudio::kRate;
+        }
       }
       av_frame_unref(sound_frame.get());
     }

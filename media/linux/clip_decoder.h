@@ -26,9 +26,11 @@ class ClipDecoder {
   double frame_seconds() const;
 
   // The clip's sound, in SdlAudio's format, as it is read: interleaved
-  // samples and how many frames of them. Set before the first Next; without
-  // it, or without a sound stream FFmpeg can decode, the sound is skipped.
-  using SoundFn = std::function<void(const int16_t* samples, int frames)>;
+  // samples, how many frames of them, and their time in seconds from the
+  // clip's start (on the pictures' clock). Set before the first Next;
+  // without it, or without a sound stream FFmpeg can decode, the sound is
+  // skipped.
+  using SoundFn = std::function<void(const int16_t* samples, int frames, double seconds)>;
   bool has_sound() const;
   void SetSoundSink(SoundFn on_sound);
 

@@ -39,8 +39,8 @@ void ClipPlayback::Start(FrameFn on_frame, EndFn on_end) {
   if (decoder_->has_sound()) {
     try {
       sound_ = std::make_unique<ClipSound>();
-      decoder_->SetSoundSink([sound = sound_.get()](const int16_t* samples, int frames) {
-        sound->Queue(samples, frames);
+      decoder_->SetSoundSink([sound = sound_.get()](const int16_t* samples, int frames, double seconds) {
+        sound->Queue(samples, frames, seconds);
       });
     } catch (const MediaError&) {
       // No sound device: the pictures play all the same.

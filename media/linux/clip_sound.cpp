@@ -2,11 +2,18 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <string>
 
 #include "media/media_device.h"
 
 namespace lf {
+
+namespace {
+// Longest silence put before sound that comes early; further off, its time
+// stamps are taken as damaged and the sound is played as it comes.
+constexpr double kMaxSilenceSeconds = 5.0;
+}  // namespace
 
 ClipSound::ClipSound() {
   SDL_AudioSpec want{};
@@ -21,11 +28,27 @@ ClipSound::ClipSound() {
 
 ClipSound::~ClipSound() { SDL_CloseAudioDevice(device_); }
 
-void ClipSound::Start() { SDL_PauseAudioDevice(device_, 0); }
+void ClipSound::Start() {
+  start_ = std::chrono::steady_clock::now();
+  SDL_PauseAudioDevice(device_, 0);
+}
 
-void ClipSound::Queue(const int16_t* samples, int frames) {
+void ClipSound::Queue(const int16_t* samples, int frames, double seconds) {
+  constexpr uint32_t kFrameBytes = SdlAudio::kChannels * sizeof(int16_t);
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double queue_end = now + static_cast<double>(SDL_GetQueuedAudioSize(device_) / kFrameBytes) / SdlAudio::kRate;
+  if (seconds > queue_end + kSlackSeconds && seconds < queue_end + kMaxSilenceSeconds) {
+    const auto gap = static_cast<size_t>((seconds - queue_end) * SdlAudio::kRate) * SdlAudio::kChannels;
+    silence_.assign(gap, 0);
+    SDL_QueueAudio(device_, silence_.data(), static_cast<uint32_t>(gap * sizeof(int16_t)));
+  } else if (seconds < queue_end - kSlackSeconds) {
+    const auto late = static_cast<int>((queue_end - seconds) * SdlAudio::kRate);
+    if (late >= frames) return;
+    samples += static_cast<ptrdiff_t>(late) * SdlAudio::kChannels;
+    frames -= late;
+  }
   // A full queue only means the sound is cut short; the clip goes on.
-  SDL_QueueAudio(device_, samples, static_cast<uint32_t>(frames) * SdlAudio::kChannels * sizeof(int16_t));
+  SDL_QueueAudio(device_, samples, static_cast<uint32_t>(frames) * kFrameBytes);
 }
 
 }  // namespace lf

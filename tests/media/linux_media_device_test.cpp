@@ -21,6 +21,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "media/linux/clip_sound.h"
 #include "media/linux/frame_panel.h"
 #include "media/linux/sdl_audio.h"
 #include "media/run_media.h"
@@ -226,6 +227,32 @@ double ToneFrequency(const std::filesystem::path& raw) {
   int crossings = 0;
   for (size_t i = 1; i < left.size(); ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
   return crossings / 2.0 / (static_cast<double>(left.size()) / SdlAudio::kRate);
+}
+
+// Where sound is heard in what SDL's disk output wrote: the first and the
+// last sounding moment, in seconds from the device's opening.
+std::pair<double, double> SoundingSpan(const std::filesystem::path& raw) {
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(raw);
+  constexpr size_t kFrameBytes = 2 * SdlAudio::kChannels;
+  std::optional<size_t> first;
+  size_t last = 0;
+  for (size_t at = 0; at + kFrameBytes <= bytes.size(); at += kFrameBytes) {
+    if (std::abs(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8))) < 200) continue;
+    if (!first) first = at / kFrameBytes;
+    last = at / kFrameBytes;
+  }
+  if (!first) return {-1, -1};
+  return {static_cast<double>(*first) / SdlAudio::kRate, static_cast<double>(last) / SdlAudio::kRate};
+}
+
+// Interleaved samples of a sine tone.
+std::vector<int16_t> StereoTone(double frequency, double seconds) {
+  std::vector<int16_t> out;
+  for (int i = 0; i < static_cast<int>(seconds * SdlAudio::kRate); ++i) {
+    const auto v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * frequency * i / SdlAudio::kRate));
+    out.insert(out.end(), SdlAudio::kChannels, v);
+  }
+  return out;
 }
 
 // The grey level of clip frame `i`, as luma of a limited-range picture.
@@ -470,6 +497,33 @@ TEST(LinuxMediaDevice, AClipsOwnSoundPlaysThroughTheSoundDevice) {
   ASSERT_TRUE(rig.PumpUntil([&] { return rig.notifications == 1; }));
   rig.device.Close();
   EXPECT_NEAR(ToneFrequency(sound.file()), 660, 30);
+}
+
+// Sound that comes early waits behind silence; of sound that comes late,
+// what is already past is left out.
+TEST(ClipSound, KeepsTheSoundToTheClipsClock) {
+  const DiskSound disk;
+  const std::vector<int16_t> tone = StereoTone(440, 0.4);
+  const int frames = static_cast<int>(tone.size() / SdlAudio::kChannels);
+  {
+    ClipSound sound;
+    sound.Start();
+    sound.Queue(tone.data(), frames, 0.3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  }
+  const auto [early_start, early_end] = SoundingSpan(disk.file());
+  EXPECT_NEAR(early_start, 0.3, 0.1);
+  EXPECT_NEAR(early_end - early_start, 0.4, 0.05);
+  {
+    ClipSound sound;
+    sound.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sound.Queue(tone.data(), frames, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  const auto [late_start, late_end] = SoundingSpan(disk.file());
+  EXPECT_NEAR(late_start, 0.2, 0.1);
+  EXPECT_NEAR(late_end - late_start, 0.2, 0.05);
 }
 
 TEST(LinuxMediaDevice, WithoutAnAudioDeviceATrackCannotBeOpenedAndThePlaylistStops) {
