@@ -121,6 +121,36 @@ class QuietSound {
   ScopedEnv driver_;
 };
 
+// Sample `i` of a sine tone at `rate` samples a second.
+int16_t ToneSample(double frequency, int64_t i, int rate) {
+  return static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate)));
+}
+
+// Feeds an audio encoder (mono, 16-bit, `frame` made by SoundFrame) the
+// tone's samples from `at` up to `until`, one frame at a time, calling
+// `drain` after each.
+void EncodeTone(AVCodecContext* enc, AVFrame* frame, double frequency, int64_t& at, int64_t until,
+                const std::function<void()>& drain) {
+  for (; at < until; at += enc->frame_size) {
+    av_frame_make_writable(frame);
+    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int k = 0; k < enc->frame_size; ++k) samples[k] = ToneSample(frequency, at + k, enc->sample_rate);
+    frame->pts = at;
+    avcodec_send_frame(enc, frame);
+    drain();
+  }
+}
+
+// A frame of the encoder's own size and format.
+AVFrame* SoundFrame(const AVCodecContext* enc) {
+  AVFrame* frame = av_frame_alloc();
+  frame->format = enc->sample_fmt;
+  frame->nb_samples = enc->frame_size;
+  av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+  av_frame_get_buffer(frame, 0);
+  return frame;
+}
+
 // A 16-bit mono WAV file of a sine tone.
 std::vector<uint8_t> ToneWav(double frequency, double seconds, int rate = 22050) {
   const auto samples = static_cast<uint32_t>(seconds * rate);
@@ -142,10 +172,7 @@ std::vector<uint8_t> ToneWav(double frequency, double seconds, int rate = 22050)
   put(16, 2);
   tag("data");
   put(samples * 2, 4);
-  for (uint32_t i = 0; i < samples; ++i) {
-    const double v = 12000 * std::sin(2 * M_PI * frequency * i / rate);
-    put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))), 2);
-  }
+  for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(ToneSample(frequency, i, rate)), 2);
   return out;
 }
 
@@ -172,11 +199,7 @@ std::vector<uint8_t> Mp3Tone(double frequency, double seconds) {
     avcodec_free_context(&enc);
     return out;
   }
-  AVFrame* frame = av_frame_alloc();
-  frame->format = enc->sample_fmt;
-  frame->nb_samples = enc->frame_size;
-  av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
-  av_frame_get_buffer(frame, 0);
+  AVFrame* frame = SoundFrame(enc);
   AVPacket* packet = av_packet_alloc();
   const auto drain = [&] {
     while (avcodec_receive_packet(enc, packet) == 0) {
@@ -184,18 +207,8 @@ std::vector<uint8_t> Mp3Tone(double frequency, double seconds) {
       av_packet_unref(packet);
     }
   };
-  const auto total = static_cast<int64_t>(seconds * enc->sample_rate);
-  for (int64_t at = 0; at < total; at += enc->frame_size) {
-    av_frame_make_writable(frame);
-    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
-    for (int i = 0; i < enc->frame_size; ++i) {
-      samples[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(at + i) /
-                                                         enc->sample_rate));
-    }
-    frame->pts = at;
-    avcodec_send_frame(enc, frame);
-    drain();
-  }
+  int64_t at = 0;
+  EncodeTone(enc, frame, frequency, at, static_cast<int64_t>(seconds * enc->sample_rate), drain);
   avcodec_send_frame(enc, nullptr);
   drain();
   av_packet_free(&packet);
@@ -218,7 +231,8 @@ double ToneFrequency(const std::filesystem::path& raw) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     const auto got = static_cast<size_t>(in.gcount());
     for (size_t at = 0; at + kFrameBytes <= got && left.size() < kWanted; at += kFrameBytes) {
-      const auto sample = static_cast<int16_t>(static_cast<uint8_t>(chunk[at]) | (static_cast<uint8_t>(chunk[at + 1]) << 8));
+      const auto sample =
+          static_cast<int16_t>(static_cast<uint8_t>(chunk[at]) | (static_cast<uint8_t>(chunk[at + 1]) << 8));
       if (left.empty() && std::abs(sample) < 200) continue;
       left.push_back(sample);
     }
@@ -249,8 +263,7 @@ std::pair<double, double> SoundingSpan(const std::filesystem::path& raw) {
 std::vector<int16_t> StereoTone(double frequency, double seconds) {
   std::vector<int16_t> out;
   for (int i = 0; i < static_cast<int>(seconds * SdlAudio::kRate); ++i) {
-    const auto v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * frequency * i / SdlAudio::kRate));
-    out.insert(out.end(), SdlAudio::kChannels, v);
+    out.insert(out.end(), SdlAudio::kChannels, ToneSample(frequency, i, SdlAudio::kRate));
   }
   return out;
 }
@@ -310,29 +323,8 @@ void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID c
       av_interleaved_write_frame(out, packet);
     }
   };
-  AVFrame* samples = nullptr;
+  AVFrame* samples = sound != nullptr ? SoundFrame(sound) : nullptr;
   int64_t sound_at = 0;
-  if (sound != nullptr) {
-    samples = av_frame_alloc();
-    samples->format = sound->sample_fmt;
-    samples->nb_samples = sound->frame_size;
-    av_channel_layout_copy(&samples->ch_layout, &sound->ch_layout);
-    av_frame_get_buffer(samples, 0);
-  }
-  // The sound up to the end of picture `i`, so the two are interleaved.
-  const auto sound_until = [&](int i) {
-    for (; sound_at < int64_t{sound->sample_rate} * (i + 1) / fps; sound_at += sound->frame_size) {
-      av_frame_make_writable(samples);
-      auto* s16 = reinterpret_cast<int16_t*>(samples->data[0]);
-      for (int k = 0; k < sound->frame_size; ++k) {
-        s16[k] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * tone * static_cast<double>(sound_at + k) /
-                                                         sound->sample_rate));
-      }
-      samples->pts = sound_at;
-      avcodec_send_frame(sound, samples);
-      drain(sound, sound_stream);
-    }
-  };
   for (int i = 0; i < frames; ++i) {
     av_frame_make_writable(frame);
     for (int y = 0; y < h; ++y) std::fill_n(frame->data[0] + y * frame->linesize[0], w, FrameLuma(i));
@@ -342,7 +334,11 @@ void WriteClip(const std::filesystem::path& file, const char* muxer, AVCodecID c
     frame->pts = i;
     avcodec_send_frame(enc, frame);
     drain(enc, stream);
-    if (sound != nullptr) sound_until(i);
+    // The sound up to the end of this picture, so the two are interleaved.
+    if (sound != nullptr) {
+      EncodeTone(sound, samples, tone, sound_at, int64_t{sound->sample_rate} * (i + 1) / fps,
+                 [&] { drain(sound, sound_stream); });
+    }
   }
   avcodec_send_frame(enc, nullptr);
   drain(enc, stream);

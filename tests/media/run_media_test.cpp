@@ -122,7 +122,9 @@ class MediaRig {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(saver_.temp().path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(saver_.temp().path())) {
+      names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
