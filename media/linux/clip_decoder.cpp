@@ -177,8 +177,12 @@ ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_un
   impl_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   Check(impl_->stream, "video stream");
   const AVStream* stream = format->streams[impl_->stream];
-  if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0) {
-    throw MediaError("open: the clip has no picture size");
+  const int32_t w = stream->codecpar->width;
+  const int32_t h = stream->codecpar->height;
+  if (w <= 0 || h <= 0) throw MediaError("open: the clip has no picture size");
+  // The same limits as any picture's, before the decoder allocates a frame.
+  if (w > kMaxBitmapSide || h > kMaxBitmapSide || int64_t{w} * h > kMaxBitmapPixels) {
+    throw MediaError("open: the clip's pictures are too large");
   }
   impl_->codec.reset(avcodec_alloc_context3(decoder));
   if (!impl_->codec) throw std::bad_alloc();
