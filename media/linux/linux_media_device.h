@@ -1,17 +1,17 @@
 #pragma once
 // The media player of the Linux player: tracks through SDL2_mixer, clips
 // (the video extensions of the image table) decoded by FFmpeg on a worker
-// thread, drawn into a FramePanel, their sound played through SDL. The device is chosen from the file's
-// extension, as MCI chooses it.
+// thread, drawn into a FramePanel, their sound played through SDL. The
+// device is chosen from the file's extension, as MCI chooses it.
 //
 // Every MediaDevice call comes on the GUI thread. The end of a track or
 // clip is handed to the GUI thread (GuiThread::Post), where the device
 // records it as notify_value() and calls `on_notify`, as the window's
 // completion message does under MCI; the handler may close the device. A
 // clip whose worker ran out of memory ends with that error rethrown on the
-// GUI thread, where it reaches whoever services the queue.
-// Closing stops the playback and waits for the clip's worker; nothing of a
-// closed file reaches the panel or the handler afterwards.
+// GUI thread, where it reaches whoever services the queue. Closing stops
+// the playback and waits for the clip's worker; nothing of a closed file
+// reaches the panel or the handler afterwards.
 
 #include <exception>
 #include <filesystem>
