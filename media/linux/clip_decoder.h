@@ -1,5 +1,6 @@
 #pragma once
-// A clip's pictures, decoded with FFmpeg and scaled to 32-bit frames. Used by
+// A clip's pictures, decoded with FFmpeg and scaled to 32-bit frames, and
+// its sound converted for the sound device. Used by
 // one thread at a time (the clip's worker).
 
 #include <cstdint>

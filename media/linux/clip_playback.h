@@ -2,9 +2,9 @@
 // One clip playing: a worker thread decodes its pictures, scales each to the
 // display size and hands it on when its time stamp is due; the clip's sound,
 // if any, is queued on a sound device of its own as it is read (none there:
-// the clip plays silently). Only a few
-// frames are handed on before the receiver confirms them, so a slow
-// receiver slows the clip rather than piling frames up.
+// the clip plays silently). Only a few frames are handed on before the
+// receiver confirms them, so a slow receiver slows the clip rather than
+// piling frames up.
 
 #include <condition_variable>
 #include <exception>
