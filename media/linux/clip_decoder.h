@@ -1,7 +1,7 @@
 #pragma once
 // A clip's pictures, decoded with FFmpeg and scaled to 32-bit frames, and
-// its sound converted for the sound device. Used by
-// one thread at a time (the clip's worker).
+// its sound converted for the sound device. Used by one thread at a time
+// (the clip's worker).
 
 #include <cstdint>
 #include <filesystem>
