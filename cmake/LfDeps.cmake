@@ -89,6 +89,16 @@ if(NOT WIN32)
   add_library(lf::heif ALIAS PkgConfig::LF_HEIF)
 endif()
 
+if(NOT WIN32)
+  # The Linux player's media: tracks through SDL2_mixer, clips decoded by
+  # FFmpeg, their pictures scaled to 32-bit frames by libswscale and their
+  # sound converted by libswresample.
+  pkg_check_modules(LF_SDL_MIXER REQUIRED IMPORTED_TARGET GLOBAL SDL2_mixer sdl2)
+  add_library(lf::sdl_mixer ALIAS PkgConfig::LF_SDL_MIXER)
+  pkg_check_modules(LF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
+  add_library(lf::ffmpeg ALIAS PkgConfig::LF_FFMPEG)
+endif()
+
 # CLI11, the command's argument parser, is header-only: the Windows builds use
 # Debian's headers too. They are reached through a link in the build folder,
 # since putting /usr/include itself on a cross compiler's path would hide the

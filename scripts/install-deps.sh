@@ -28,6 +28,9 @@ packages=(
   # encoders the tests make such files with
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-libav gstreamer1.0-tools
+  # the Linux player's media: tracks through SDL2_mixer, clips through FFmpeg
+  libsdl2-mixer-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  timgm6mb-soundfont  # the General MIDI sound font SDL2_mixer plays MIDI tracks with
 )
 
 as_root() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/media_saver.h"
 #include "payload/payload_fixture.h"
 #include "slideshow/show_fixture.h"
 #include "support/test_files.h"
@@ -96,45 +97,15 @@ class FakeMediaHost final : public MediaHost {
   FakeDevice& device_;
 };
 
-struct Settings {
-  bool shuffle = false;
-  bool loop = false;
-  bool mute = false;
-};
+using Settings = test::MediaSettings;
 
 // A saver with tracks "T0", "T1"... (".wav") and clip items whose contents
 // are their names, played by a fake device.
 class MediaRig {
  public:
-  MediaRig(std::vector<std::string> tracks, Settings s, std::vector<std::string> clips = {}) : temp_(dir_.path()) {
-    PayloadSpec spec = test::PlainSpec({test::TestItem{}});
-    spec.header.shuffle_melody = s.shuffle;
-    spec.header.loop = s.loop;
-    spec.header.mute = s.mute;
-    for (size_t j = 0; j < tracks.size(); ++j) {
-      PayloadSpec::Media m;
-      m.record.ext = ".wav";
-      const std::string label = "track" + std::to_string(j) + ".wav";
-      // "damaged": stored bytes that are no zlib stream.
-      m.data = tracks[j] == "damaged" ? ItemData::Stored(test::Bytes("not a stream"), 10, label)
-                                      : ItemData::FromBytes(test::Bytes(tracks[j]), label);
-      spec.music.push_back(m);
-    }
-    for (const std::string& clip : clips) {
-      PayloadSpec::Media m;
-      m.record.ext = ".AVI";
-      m.data = ItemData::FromBytes(test::Bytes(clip), clip + ".avi");
-      spec.images.push_back(m);
-    }
-    saver_ = test::WritePlainSaver(dir_.path(), spec);
-    payload_ = ReadPayloadFile(saver_);
-    RunMediaSetup setup;
-    setup.program = saver_;
-    setup.payload = &payload_;
-    setup.temp = &temp_;
-    setup.screen_width = 1024;
-    setup.screen_height = 768;
-    media_.emplace(setup, device, panel, host, random_);
+  MediaRig(const std::vector<std::string>& tracks, Settings s, const std::vector<std::string>& clips = {})
+      : saver_(Tracks(tracks), Clips(clips), s) {
+    media_.emplace(saver_.setup(), device, panel, host, random_);
   }
 
   RunMedia& media() { return *media_; }
@@ -151,7 +122,9 @@ class MediaRig {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(temp_.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(saver_.temp().path())) {
+      names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -161,10 +134,26 @@ class MediaRig {
   FakeMediaHost host{device};
 
  private:
-  test::ScratchDir dir_;
-  TempFolder temp_;
-  std::filesystem::path saver_;
-  Payload payload_;
+  static std::vector<PayloadSpec::Media> Tracks(const std::vector<std::string>& tracks) {
+    std::vector<PayloadSpec::Media> out;
+    for (size_t j = 0; j < tracks.size(); ++j) {
+      const std::string label = "track" + std::to_string(j) + ".wav";
+      // "damaged": stored bytes that are no zlib stream.
+      out.push_back(test::MediaEntry(".wav", tracks[j] == "damaged"
+                                                 ? ItemData::Stored(test::Bytes("not a stream"), 10, label)
+                                                 : ItemData::FromBytes(test::Bytes(tracks[j]), label)));
+    }
+    return out;
+  }
+  static std::vector<PayloadSpec::Media> Clips(const std::vector<std::string>& clips) {
+    std::vector<PayloadSpec::Media> out;
+    for (const std::string& clip : clips) {
+      out.push_back(test::MediaEntry(".AVI", ItemData::FromBytes(test::Bytes(clip), clip + ".avi")));
+    }
+    return out;
+  }
+
+  test::MediaSaver saver_;
   Random random_{9};
   std::optional<RunMedia> media_;
 };
