@@ -28,6 +28,8 @@ packages=(
   # encoders the tests make such files with
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-libav gstreamer1.0-tools
+  # the Linux player: Xlib with the shared-memory extension, the monitor list
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev
 )
 
 as_root() {
