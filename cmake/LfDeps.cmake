@@ -89,6 +89,17 @@ if(NOT WIN32)
   add_library(lf::heif ALIAS PkgConfig::LF_HEIF)
 endif()
 
+if(NOT WIN32)
+  # The Linux player: Xlib with the shared-memory extension, and the monitor
+  # list from Xinerama or RandR.
+  pkg_check_modules(LF_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xext)
+  add_library(lf::x11 ALIAS PkgConfig::LF_X11)
+  pkg_check_modules(LF_XINERAMA REQUIRED IMPORTED_TARGET GLOBAL xinerama)
+  add_library(lf::xinerama ALIAS PkgConfig::LF_XINERAMA)
+  pkg_check_modules(LF_XRANDR REQUIRED IMPORTED_TARGET GLOBAL xrandr)
+  add_library(lf::xrandr ALIAS PkgConfig::LF_XRANDR)
+endif()
+
 # CLI11, the command's argument parser, is header-only: the Windows builds use
 # Debian's headers too. They are reached through a link in the build folder,
 # since putting /usr/include itself on a cross compiler's path would hide the

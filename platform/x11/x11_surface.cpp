@@ -2,6 +2,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
