@@ -65,6 +65,7 @@ std::variant<PlayRequest, int> ParsePlayCommandLine(const Args& args) {
   app.add_flag("--settings", r.print_settings, "print the settings, one Name=value a line, and play nothing");
   app.add_option("--set", r.changes, "change a stored setting, and play nothing (repeatable)")
       ->type_name("NAME=VALUE")
+      ->allow_extra_args(false)
       ->take_all();
   if (const auto done = cl.Parse(args)) return *done;
   r.saver = *saver;
