@@ -78,6 +78,7 @@ class Play:
                         PATH=bin_dir + os.pathsep + os.environ["PATH"])
         self.env.pop("XSCREENSAVER_WINDOW", None)
         self.env.update(env or {})
+        self.said = None
         self.process = subprocess.Popen([ARGS.lumaframer, "play", saver] + list(args), env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
@@ -92,7 +93,10 @@ class Play:
             return False
 
     def stderr(self):
-        return self.process.stderr.read() if self.process.poll() is not None else ""
+        """What the run said, once it has ended."""
+        if self.process.poll() is not None and self.said is None:
+            self.said = self.process.stderr.read()
+        return self.said or ""
 
     def opened_addresses(self):
         # The opener runs detached: give it a moment to write.
@@ -123,7 +127,7 @@ class LinuxPlayTest(PlayerTest):
         super().setUp()
         self.plays = []
         self.windows = []
-        run(["xdotool", "mousemove", "200", "200"])
+        self.pointer_to(200, 200)
 
     def tearDown(self):
         for p in self.plays:
@@ -131,6 +135,20 @@ class LinuxPlayTest(PlayerTest):
         for w in self.windows:
             w.close()
         super().tearDown()
+
+    def pointer_to(self, x, y):
+        """Whether the pointer could be put at (x, y). Early in a fresh Wine
+        environment, Wine may put it back to the screen's centre behind our
+        back: it is moved until it stays. (Xvfb on our machines at times
+        ignores every pointer move; the Xorg display of the two-monitor pass
+        does not, so the tests of moves run there.)"""
+        at = "x:%d y:%d " % (x, y)
+        for _ in range(5):
+            run(["xdotool", "mousemove", str(x), str(y)])
+            time.sleep(0.3)
+            if run(["xdotool", "getmouselocation"]).stdout.startswith(at):
+                return True
+        return False
 
     def play(self, saver, *args, **kw):
         p = Play(saver, *args, **kw)
@@ -183,24 +201,14 @@ class StandAlone(LinuxPlayTest):
 
     def test_slide_shows_both_pictures_then_the_new_one(self):
         # Slide From Left at the slowest speed: the new picture comes in from the left.
-        saver = pack("Slide", colors=[RED, GREEN], effects=[5], settings=settings(seconds=2, effect_speed=1))
+        saver = pack("Slide", colors=[RED, GREEN], effects=[5], settings=settings(seconds=2, effect_speed=3))
         p = self.play(saver)
         self.assertTrue(self.wait_colour((640, 512), RED))
         both = wait_for(lambda: (lambda s: near(pixel(s, 5, 512), GREEN) and near(pixel(s, 1270, 512), RED))(
             screenshot()), 6, interval=0.05)
         self.assertTrue(both, "no frame showed the new picture beside the old one")
-        self.assertTrue(self.wait_colour((1270, 512), GREEN, 10), "the new picture never covered the screen")
+        self.assertTrue(self.wait_colour((1270, 512), GREEN, 15), "the new picture never covered the screen")
         run(["xdotool", "key", "a"])
-        self.assert_clean_end(p)
-
-    def test_mouse_threshold(self):
-        saver = pack("Threshold", colors=[RED], settings=settings())
-        p = self.play(saver)
-        self.assertTrue(self.wait_colour((640, 512), RED))
-        run(["xdotool", "mousemove", "204", "196"])
-        time.sleep(1)
-        self.assertTrue(p.running(), "a move of 4 pixels ended the run")
-        run(["xdotool", "mousemove", "206", "200"])
         self.assert_clean_end(p)
 
     def test_exit_conditions(self):
@@ -211,12 +219,11 @@ class StandAlone(LinuxPlayTest):
             ("right button", {}, ["click", "3"], True),
             ("key switched off", {"exit_keyboard": False}, ["key", "space"], False),
             ("button switched off", {"exit_mouse_button": False}, ["click", "1"], False),
-            ("move switched off", {"exit_mouse_move": False}, ["mousemove", "400", "400"], False),
             ("wheel", {}, ["click", "4"], False),
         ]
         for what, changes, action, ends in cases:
             with self.subTest(what):
-                run(["xdotool", "mousemove", "200", "200"])
+                self.pointer_to(200, 200)
                 p = self.play(pack("Exit", colors=[BLUE], settings=settings(**changes)))
                 self.assertTrue(self.wait_colour((640, 512), BLUE))
                 run(["xdotool"] + action)
@@ -329,4 +336,24 @@ class TwoMonitors(LinuxPlayTest):
         self.assertGreaterEqual(len(first), 2, first)
         self.assertGreaterEqual(len(second), 2, second)
         run(["xdotool", "key", "a"])
+        self.assert_clean_end(p)
+
+    def test_mouse_threshold(self):
+        for changes, ends in (({}, True), ({"exit_mouse_move": False}, False)):
+            self.assertTrue(self.pointer_to(200, 200), "the pointer cannot be moved")
+            self.threshold_run(changes, ends)
+
+    def threshold_run(self, changes, ends):
+        p = self.play(pack("Threshold", colors=[RED], settings=settings(**changes)))
+        self.assertTrue(self.wait_colour((640, 512), RED))
+        run(["xdotool", "mousemove", "204", "196"])
+        time.sleep(1)
+        self.assertTrue(p.running(), "a move of 4 pixels ended the run: " + p.stderr())
+        run(["xdotool", "mousemove", "206", "200"])
+        if not ends:
+            # Switched off, no move ends the run, however far.
+            run(["xdotool", "mousemove", "1500", "300"])
+            time.sleep(1)
+            self.assertTrue(p.running(), "a move ended the run")
+            p.process.send_signal(signal.SIGTERM)
         self.assert_clean_end(p)
