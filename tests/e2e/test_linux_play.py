@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 
-from e2e_lib import ARGS, PlayerTest, near, pack, pixel, pointer_visible, run, screenshot, wait_for
+from e2e_lib import ARGS, PlayerTest, near, pack, pixel, pointer_visible, run, screenshot, viewable, wait_for, x_windows
 
 RED, GREEN, BLUE, YELLOW = (230, 20, 20), (20, 230, 20), (20, 20, 230), (230, 230, 20)
 
@@ -262,6 +262,19 @@ class StandAlone(LinuxPlayTest):
         self.assert_clean_end(p)
         self.assertEqual(p.opened_addresses(), [])
 
+    def test_desktop_start(self):
+        # What the screen showed before the run (a grey window of another
+        # client) is the first picture; Slide From Left then brings the item in.
+        self.host_window(900, 400, 200, 150)
+        time.sleep(0.3)
+        p = self.play(pack("Desk", colors=[RED], effects=[5],
+                           settings=settings(desktop_start=True, effect_speed=3)))
+        self.assertTrue(wait_for(lambda: [w for w in _windows("Desk") if viewable(w[0])], 10), "no window")
+        self.assertTrue(near(pixel(screenshot(), 1000, 475), (128, 128, 128)), "the desktop is not the first picture")
+        self.assertTrue(self.wait_colour((1000, 475), RED, 15), "the item never came")
+        run(["xdotool", "key", "a"])
+        self.assert_clean_end(p)
+
     def test_failures_are_told(self):
         plain = os.path.join(ARGS.work, "plain.scr")
         with open(plain, "wb") as f:
@@ -318,7 +331,6 @@ class AsHack(LinuxPlayTest):
 
 
 def _windows(title):
-    from e2e_lib import x_windows
     return [w for w in x_windows() if w[1] == title]
 
 
