@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 
-from e2e_lib import ARGS, PlayerTest, near, pack, pixel, pointer_visible, run, screenshot, viewable, wait_for, x_windows
+from e2e_lib import ARGS, PlayerTest, Saver, near, pack, pixel, pointer_visible, run, screenshot, viewable, wait_for, x_windows
 
 RED, GREEN, BLUE, YELLOW = (230, 20, 20), (20, 230, 20), (20, 20, 230), (230, 230, 20)
 
@@ -59,9 +59,10 @@ class HostWindow:
             self.process.wait(10)
 
 
-class Play:
+class Play(Saver):
     """One run of `lumaframer play`, with its own temporary folder, settings
-    folder and an xdg-open that records what it is asked to open."""
+    folder and an xdg-open that records what it is asked to open (the run's
+    life as a Saver's)."""
 
     def __init__(self, saver, *args, env=None):
         self.home = tempfile.mkdtemp(prefix="lf-play-", dir=ARGS.work)
@@ -82,16 +83,6 @@ class Play:
         self.process = subprocess.Popen([ARGS.lumaframer, "play", saver] + list(args), env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
-    def running(self):
-        return self.process.poll() is None
-
-    def wait_end(self, timeout=10):
-        try:
-            self.process.wait(timeout)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
-
     def stderr(self):
         """What the run said, once it has ended."""
         if self.process.poll() is not None and self.said is None:
@@ -109,11 +100,6 @@ class Play:
 
     def temp_left(self):
         return os.listdir(self.tmp)
-
-    def kill(self):
-        if self.running():
-            self.process.kill()
-            self.process.wait(10)
 
 
 def settings(**changes):
