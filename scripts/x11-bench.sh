@@ -75,7 +75,7 @@ for delay in 9 0; do
       opts=(--fps --frame-delay "$delay" --stop-after "$seconds")
       [ "$path" = plain ] && opts+=(--no-shm)
       result=$(DISPLAY=$display XDG_CONFIG_HOME=$work/config "${pin[@]}" "$build/tools/lumaframer" play \
-        "$work/bench.scr" "${opts[@]}" 2>&1 | sed -n 's/^lumaframer play: frame intervals: //p')
+        "$work/bench.scr" "${opts[@]}" 2>&1 | sed -n 's/^lumaframer play: frame intervals through [A-Za-z-]*: //p')
       printf 'frame delay %s ms, %-5s run %s: %s\n' "$delay" "$path" "$run" "$result"
     done
   done

@@ -462,9 +462,11 @@ void Run::Close() {
 }
 
 void Run::ReportFrameRate() {
+  const bool shm = windows_.front().surface && windows_.front().surface->shm_in_use();
+  Say() << "frame intervals through " << (shm ? "MIT-SHM" : "XPutImage") << ": ";
   std::vector<double> v = frame_intervals_;
   if (v.empty()) {
-    Say() << "frame intervals: no transition frames\n";
+    err_ << "no transition frames\n";
     return;
   }
   std::sort(v.begin(), v.end());
@@ -473,9 +475,8 @@ void Run::ReportFrameRate() {
   const double mean = sum / static_cast<double>(v.size());
   const double median = v[v.size() / 2];
   const double p90 = v[std::min(v.size() - 1, v.size() * 9 / 10)];
-  Say() << "frame intervals: " << v.size() << " frames, median " << median << " ms, p90 " << p90 << " ms, mean "
-       << mean << " ms (" << 1000.0 / mean << " frames per second)"
-       << (windows_.front().surface && windows_.front().surface->shm_in_use() ? ", MIT-SHM" : ", XPutImage") << "\n";
+  err_ << v.size() << " frames, median " << median << " ms, p90 " << p90 << " ms, mean " << mean << " ms ("
+       << 1000.0 / mean << " frames per second)\n";
 }
 
 RunWindow* Run::WindowOf(Window w) {

@@ -294,16 +294,18 @@ class AsHack(LinuxPlayTest):
         self.assertTrue(p.running())
         host.destroy()
         self.assert_clean_end(p)
-        self.assertIn("frame intervals:", p.stderr())
+        self.assertIn("frame intervals through MIT-SHM:", p.stderr())
 
     def test_root_with_xscreensaver_window(self):
         host = self.host_window(400, 300, 200, 150)
-        p = self.play(pack("Root", colors=[YELLOW], settings=settings()), "--root",
-                      env={"XSCREENSAVER_WINDOW": str(int(host.id, 16))})
+        # Decimal, as the daemon writes it; through plain XPutImage.
+        p = self.play(pack("Root", colors=[YELLOW], settings=settings()), "--root", "--fps",
+                      env={"XSCREENSAVER_WINDOW": str(int(host.id, 16)), "LF_X11_NO_SHM": "1"})
         self.assertTrue(self.wait_colour((500, 375), YELLOW), "nothing drawn into the daemon's window")
         self.assertFalse(near(pixel(screenshot(), 390, 290), YELLOW), "drawn outside the window")
         p.process.send_signal(signal.SIGTERM)
         self.assert_clean_end(p)
+        self.assertIn("frame intervals through XPutImage: no transition frames", p.stderr())
 
     def test_window_mode_restarts_at_a_new_size(self):
         p = self.play(pack("Try", colors=[BLUE], settings=settings()), "--window")
