@@ -253,10 +253,12 @@ class StandAlone(LinuxPlayTest):
         # client) is the first picture; Slide From Left then brings the item in.
         self.host_window(900, 400, 200, 150)
         time.sleep(0.3)
-        p = self.play(pack("Desk", colors=[RED], effects=[5],
+        # Two items: with one, there are no transitions.
+        p = self.play(pack("Desk", colors=[RED, GREEN], effects=[5],
                            settings=settings(desktop_start=True, effect_speed=3)))
         self.assertTrue(wait_for(lambda: [w for w in _windows("Desk") if viewable(w[0])], 10), "no window")
-        self.assertTrue(near(pixel(screenshot(), 1000, 475), (128, 128, 128)), "the desktop is not the first picture")
+        # Once the run's window covers the screen (black until it paints):
+        self.assertTrue(self.wait_colour((1000, 475), (128, 128, 128), 5), "the desktop is not the first picture")
         self.assertTrue(self.wait_colour((1000, 475), RED, 15), "the item never came")
         run(["xdotool", "key", "a"])
         self.assert_clean_end(p)
