@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -41,6 +43,17 @@ constexpr int64_t kResizeSettleMs = 200;
 constexpr int kIdleWaitMs = 100;
 
 std::atomic<int> g_wake_fd{-1};
+// The run's folder, for the one exit that skips every destructor.
+std::filesystem::path g_temp_folder;
+
+// The connection to the X server is lost: Xlib ends the process after this
+// handler, so the run's files go here.
+int OnConnectionLost(Display*) {
+  std::error_code ignored;
+  if (!g_temp_folder.empty()) std::filesystem::remove_all(g_temp_folder, ignored);
+  std::fputs("lumaframer play: the connection to the X display was lost\n", stderr);
+  std::_Exit(1);
+}
 std::atomic<bool> g_signalled{false};
 
 extern "C" void OnEndSignal(int) {
@@ -149,6 +162,7 @@ class Run final : private RunEndActions, private SlideshowHost {
 
 Run::~Run() {
   g_wake_fd = -1;
+  g_temp_folder.clear();
   slideshow_.reset();
   if (!display_) return;
   for (RunWindow& w : windows_) {
@@ -168,12 +182,16 @@ bool Run::Open() {
     return false;
   }
   InstallErrorHandler();
+  XSetIOErrorHandler(OnConnectionLost);
   root_ = DefaultRootWindow(display_.get());
   return true;
 }
 
 bool Run::ReadRun(int32_t width, int32_t height) {
-  if (!temp_) temp_.emplace();
+  if (!temp_) {
+    temp_.emplace();
+    g_temp_folder = temp_->path();
+  }
   FileSettingsStore store(DefaultSettingsFile());
   ReadDataContext context;
   context.program = options_.saver;
