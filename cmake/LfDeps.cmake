@@ -97,6 +97,14 @@ if(NOT WIN32)
   add_library(lf::sdl_mixer ALIAS PkgConfig::LF_SDL_MIXER)
   pkg_check_modules(LF_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libswresample libavutil)
   add_library(lf::ffmpeg ALIAS PkgConfig::LF_FFMPEG)
+  # The Linux player: Xlib with the shared-memory extension, and the monitor
+  # list from Xinerama or RandR.
+  pkg_check_modules(LF_X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xext)
+  add_library(lf::x11 ALIAS PkgConfig::LF_X11)
+  pkg_check_modules(LF_XINERAMA REQUIRED IMPORTED_TARGET GLOBAL xinerama)
+  add_library(lf::xinerama ALIAS PkgConfig::LF_XINERAMA)
+  pkg_check_modules(LF_XRANDR REQUIRED IMPORTED_TARGET GLOBAL xrandr)
+  add_library(lf::xrandr ALIAS PkgConfig::LF_XRANDR)
 endif()
 
 # CLI11, the command's argument parser, is header-only: the Windows builds use

@@ -31,6 +31,8 @@ packages=(
   # the Linux player's media: tracks through SDL2_mixer, clips through FFmpeg
   libsdl2-mixer-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   timgm6mb-soundfont  # the General MIDI sound font SDL2_mixer plays MIDI tracks with
+  # the Linux player: Xlib with the shared-memory extension, the monitor list
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev
 )
 
 as_root() {

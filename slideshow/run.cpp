@@ -250,7 +250,7 @@ void Slideshow::LoadImage(int32_t index, bool from_desktop) {
     } else {
       const int32_t steps = SpeedTableSteps(screens_[target].width, payload.header.effect_speed);
       const int32_t effect = RandomEffect(effect_text(), random_);
-      engine_->StartTransition(*screens_[target].target, std::move(frames[target]), effect, kSlideshowFrameDelay,
+      engine_->StartTransition(*screens_[target].target, std::move(frames[target]), effect, setup_.frame_delay,
                                steps, false, [this](const TTransThread&) { RestartTimer(); });
       // Every effect but 0 has a worker, whose end RestartTimer handles.
       if (effect != 0) ++transitions_started_;

@@ -104,6 +104,8 @@ struct SlideshowSetup {
   Preparer::Mode preparation = Preparer::Mode::kBackground;
   // Keep whole pictures (the design without a budget), for measurements.
   bool full_size_pictures = false;
+  // The transitions' frame delay in ms; 0 paces nothing, for measurements.
+  int32_t frame_delay = kSlideshowFrameDelay;
 };
 
 class Slideshow {

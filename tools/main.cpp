@@ -12,6 +12,12 @@
 
 namespace {
 
+#ifdef LF_HAS_PLAY
+#define LF_COMMAND_NAMES "pack, inspect, extract, render or play"
+#else
+#define LF_COMMAND_NAMES "pack, inspect, extract or render"
+#endif
+
 struct Command {
   std::string_view name;
   std::string_view summary;
@@ -23,6 +29,9 @@ constexpr Command kCommands[] = {
     {"inspect", "print and check the payload of a screen saver", lf::tools::RunInspect},
     {"extract", "write every item of a screen saver into a folder", lf::tools::RunExtract},
     {"render", "play a screen saver or one effect off screen into PNG files", lf::tools::RunRender},
+#ifdef LF_HAS_PLAY
+    {"play", "play a screen saver on the X11 display", lf::tools::RunPlay},
+#endif
 };
 
 }  // namespace
@@ -61,5 +70,5 @@ int main(int argc, char** argv) {
   app.footer("'lumaframer COMMAND --help' describes a command.");
   for (const auto& c : kCommands) app.add_subcommand(std::string(c.name), std::string(c.summary));
   if (const auto done = cl.Parse(args)) return *done;
-  return cl.UsageError("which command? (pack, inspect, extract or render)");
+  return cl.UsageError("which command? (" LF_COMMAND_NAMES ")");
 }

@@ -30,6 +30,7 @@ void HeadlessGuiThread::Synchronize(const std::function<void()>& fn) {
   std::unique_lock lock(mutex_);
   tasks_.push_back(Task{&fn, {}, &done, &error});
   queued_.notify_all();
+  if (queued_hook_) queued_hook_();
   finished_.wait(lock, [&] { return done; });
   lock.unlock();
   if (error) std::rethrow_exception(error);
@@ -39,6 +40,7 @@ void HeadlessGuiThread::Post(std::function<void()> fn) {
   std::lock_guard lock(mutex_);
   tasks_.push_back(Task{nullptr, std::move(fn), nullptr, nullptr});
   queued_.notify_all();
+  if (queued_hook_) queued_hook_();
 }
 
 bool HeadlessGuiThread::RunOne(std::unique_lock<std::mutex>& lock) {

@@ -40,6 +40,10 @@ class HeadlessGuiThread final : public GuiThread {
 
   // On the GUI thread: runs what is queued now; returns how many ran.
   size_t PumpPending();
+  // Runs on whichever thread queues work, right after it did: a GUI thread
+  // that sleeps elsewhere than in PumpUntil (an X event loop) wakes through
+  // it. Set before any other thread queues work.
+  void SetQueuedHook(std::function<void()> hook) { queued_hook_ = std::move(hook); }
   bool OnGuiThread() const { return std::this_thread::get_id() == owner_; }
 
  private:
@@ -60,6 +64,7 @@ class HeadlessGuiThread final : public GuiThread {
   std::condition_variable queued_;    // the owner waits for work
   std::condition_variable finished_;  // callers of Synchronize wait for their task
   std::deque<Task> tasks_;
+  std::function<void()> queued_hook_;
 };
 
 }  // namespace lf

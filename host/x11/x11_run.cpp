@@ -1,0 +1,613 @@
+#include "host/x11/x11_run.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/settings_store.h"
+#include "host/exit_filter.h"
+#include "host/links.h"
+#include "host/run_end.h"
+#include "host/x11/open_link_posix.h"
+#include "host/x11/x11_monitors.h"
+#include "payload/read_data.h"
+#include "platform/random.h"
+#include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_gui_thread.h"
+#include "platform/x11/x11_surface.h"
+
+namespace lf::x11 {
+namespace {
+
+// The size of the window of --window.
+constexpr int32_t kTryWindowWidth = 800;
+constexpr int32_t kTryWindowHeight = 600;
+// A resized window's run starts again once the size has held this long.
+constexpr int64_t kResizeSettleMs = 200;
+// The longest sleep of the loop without a timer.
+constexpr int kIdleWaitMs = 100;
+
+std::atomic<int> g_wake_fd{-1};
+// The run's folder, for the one exit that skips every destructor.
+std::filesystem::path g_temp_folder;
+
+// The connection to the X server is lost: Xlib ends the process after this
+// handler, so the run's files go here.
+int OnConnectionLost(Display*) {
+  std::error_code ignored;
+  if (!g_temp_folder.empty()) std::filesystem::remove_all(g_temp_folder, ignored);
+  std::fputs("lumaframer play: the connection to the X display was lost\n", stderr);
+  std::_Exit(1);
+}
+std::atomic<bool> g_signalled{false};
+
+extern "C" void OnEndSignal(int) {
+  g_signalled = true;
+  const int fd = g_wake_fd.load();
+  if (fd >= 0) X11GuiThread::WakeFromSignal(fd);
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+// One window the run draws into, with its part of the screen.
+struct RunWindow {
+  Window window = 0;
+  bool own = false;  // made by the run, destroyed by it
+  MonitorArea area;
+  std::unique_ptr<X11Surface> surface;
+};
+
+class Run final : private RunEndActions, private SlideshowHost {
+ public:
+  Run(const PlayerOptions& options, std::ostream& err) : options_(options), err_(err) {}
+  ~Run() override;
+  int Exec();
+
+ private:
+  bool Open();
+  bool ReadRun(int32_t width, int32_t height);
+  bool MakeWindows();
+  bool AdoptWindow(Window window);
+  Window MakeWindow(const MonitorArea& area, bool full_screen);
+  void CaptureDesktops();
+  void Grab();
+  void StartSlideshow();
+  void Loop();
+  void Restart();
+  void Close();
+  void ReportFrameRate();
+
+  void OnEvent(XEvent& event);
+  RunWindow* WindowOf(Window w);
+  void DeactivateScrSaver(uint32_t message, uint64_t wparam, ScreenPoint cursor);
+  bool StandAlone() const { return options_.mode == PlayMode::kStandAlone; }
+  std::ostream& Say() { return err_ << "lumaframer play: "; }
+
+  // SlideshowHost
+  void SetTimerInterval(uint32_t ms) override;
+  void EnableTimer(bool on) override;
+  void FinishScreenSaver() override { lf::FinishScreenSaver(true, static_cast<RunEndActions&>(*this)); }
+  void CaptureDesktop(Bitmap32& frame) override { CaptureMonitorDesktop(0, frame); }
+  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override;
+
+  // RunEndActions
+  bool TransitionRunning() override { return slideshow_ && slideshow_->engine().transition_running(); }
+  bool StopTransitionRequested() override { return slideshow_ && slideshow_->engine().stop_transition(); }
+  void Suspend() override;
+  void Resume() override;
+  bool VerifyPassword() override { return true; }  // no password check on Linux
+  void StopMedia() override;
+  void CloseWindow() override { closing_ = true; }
+  void SetSkipFinalFrame() override {
+    if (slideshow_) slideshow_->engine().SetSkipFinalFrame();
+  }
+  void RequestStopTransition() override {
+    if (slideshow_) slideshow_->engine().RequestStop();
+  }
+
+  const PlayerOptions& options_;
+  std::ostream& err_;
+  std::unique_ptr<Display, DisplayCloser> display_;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Cursor blank_cursor_ = 0;
+  Atom delete_window_ = 0;
+  std::vector<RunWindow> windows_;
+  std::vector<Bitmap32> desktops_;
+
+  std::optional<TempFolder> temp_;
+  RunData run_;
+  std::unique_ptr<X11GuiThread> gui_;
+  std::unique_ptr<Slideshow> slideshow_;
+
+  ScreenPoint start_point_;
+  bool suspended_ = false;
+  bool closing_ = false;
+  bool ended_by_input_ = false;
+  bool window_gone_ = false;
+  bool timer_on_ = false;
+  uint32_t interval_ = 5000;
+  int64_t deadline_ = 0;
+  std::optional<int64_t> resized_at_;
+  std::vector<double> frame_intervals_;
+};
+
+Run::~Run() {
+  g_wake_fd = -1;
+  g_temp_folder.clear();
+  slideshow_.reset();
+  if (!display_) return;
+  for (RunWindow& w : windows_) {
+    w.surface.reset();
+    if (w.own) XDestroyWindow(display_.get(), w.window);
+  }
+  if (blank_cursor_ != 0) XFreeCursor(display_.get(), blank_cursor_);
+  XSync(display_.get(), False);
+}
+
+bool Run::Open() {
+  const char* name = std::getenv("DISPLAY");
+  display_.reset(XOpenDisplay(nullptr));
+  if (!display_) {
+    Say() << "cannot open the X display" << (name && *name ? std::string(" '") + name + "'" : std::string(" (DISPLAY is not set)"))
+         << "\n";
+    return false;
+  }
+  InstallErrorHandler();
+  XSetIOErrorHandler(OnConnectionLost);
+  root_ = DefaultRootWindow(display_.get());
+  return true;
+}
+
+bool Run::ReadRun(int32_t width, int32_t height) {
+  if (!temp_) {
+    temp_.emplace();
+    g_temp_folder = temp_->path();
+  }
+  FileSettingsStore store(DefaultSettingsFile());
+  ReadDataContext context;
+  context.program = options_.saver;
+  context.store = &store;
+  context.random = &ProcessRandom();
+  context.client_width = width;
+  context.client_height = height;
+  context.temp = &*temp_;
+  run_ = RunData{};
+  if (ReadData(false, context, run_)) return true;
+  Say() << WithoutCarriageReturns(kReadDataFailureText) << "\n";
+  return false;
+}
+
+Window Run::MakeWindow(const MonitorArea& area, bool full_screen) {
+  Display* d = display_.get();
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+  attributes.override_redirect = full_screen ? True : False;
+  attributes.event_mask = ExposureMask | StructureNotifyMask |
+                          (full_screen ? KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask : 0);
+  const Window w = XCreateWindow(d, root_, area.x, area.y, static_cast<unsigned>(area.width),
+                                 static_cast<unsigned>(area.height), 0, depth_, InputOutput, visual_,
+                                 CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+  const std::string title = run_.payload.extra[ExtraString::kTitle].empty() ? "Lumaframer"
+                                                                            : run_.payload.extra[ExtraString::kTitle];
+  XStoreName(d, w, title.c_str());
+  XClassHint hint{const_cast<char*>("lumaframer"), const_cast<char*>("Lumaframer")};
+  XSetClassHint(d, w, &hint);
+  if (full_screen) XDefineCursor(d, w, blank_cursor_);
+  if (!full_screen) XSetWMProtocols(d, w, &delete_window_, 1);
+  return w;
+}
+
+// A window of someone else's: drawn into, watched for its end and size.
+bool Run::AdoptWindow(Window window) {
+  Display* d = display_.get();
+  XWindowAttributes a{};
+  {
+    ErrorTrap trap(d);
+    if (XGetWindowAttributes(d, window, &a) == 0 || trap.Failed()) {
+      Say() << "there is no window 0x" << std::hex << window << std::dec << " on the display\n";
+      return false;
+    }
+  }
+  if (const std::string why = UnsupportedVisual(d, a.visual, a.depth); !why.empty()) {
+    Say() << "the window cannot show 32-bit pictures: " << why << "\n";
+    return false;
+  }
+  visual_ = a.visual;
+  depth_ = a.depth;
+  XSelectInput(d, window, ExposureMask | StructureNotifyMask);
+  windows_.push_back(RunWindow{window, false, MonitorArea{0, 0, a.width, a.height}, nullptr});
+  return true;
+}
+
+bool Run::MakeWindows() {
+  Display* d = display_.get();
+  const int screen = DefaultScreen(d);
+  delete_window_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  if (options_.mode == PlayMode::kRoot || options_.mode == PlayMode::kWindowId) {
+    Window target = root_;
+    if (options_.mode == PlayMode::kWindowId) {
+      target = options_.window_id;
+    } else if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
+      const auto id = ParseWindowId(named);
+      if (!id) {
+        Say() << "XSCREENSAVER_WINDOW does not name a window: '" << named << "'\n";
+        return false;
+      }
+      target = *id;
+    }
+    return AdoptWindow(target);
+  }
+  visual_ = DefaultVisual(d, screen);
+  depth_ = DefaultDepth(d, screen);
+  if (const std::string why = UnsupportedVisual(d, visual_, depth_); !why.empty()) {
+    Say() << "the display cannot show 32-bit pictures: " << why << "\n";
+    return false;
+  }
+  if (options_.mode == PlayMode::kWindow) {
+    const MonitorArea area{0, 0, kTryWindowWidth, kTryWindowHeight};
+    windows_.push_back(RunWindow{MakeWindow(area, false), true, area, nullptr});
+    return true;
+  }
+  char nothing[1] = {0};
+  const Pixmap empty = XCreateBitmapFromData(d, root_, nothing, 1, 1);
+  XColor black{};
+  blank_cursor_ = XCreatePixmapCursor(d, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(d, empty);
+  for (const MonitorArea& area : QueryMonitors(d)) {
+    windows_.push_back(RunWindow{0, true, area, nullptr});
+  }
+  return true;
+}
+
+// Each monitor's part of the screen as it is before the run's windows cover it.
+void Run::CaptureDesktops() {
+  desktops_.clear();
+  for (const RunWindow& w : windows_) {
+    Bitmap32 part(w.area.width, w.area.height);
+    part.Fill(kBlack32);
+    ErrorTrap trap(display_.get());
+    XImage* image = XGetImage(display_.get(), root_, w.area.x, w.area.y, static_cast<unsigned>(w.area.width),
+                              static_cast<unsigned>(w.area.height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+      if (image->bits_per_pixel == 32) {
+        for (int32_t y = 0; y < w.area.height; ++y) {
+          const auto* src = reinterpret_cast<const Color32*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+          std::copy(src, src + w.area.width, part.row(y));
+        }
+        part.SetAlphaOpaque();
+      }
+      XDestroyImage(image);
+    }
+    desktops_.push_back(std::move(part));
+  }
+}
+
+// Inside a daemon's window the desktop is not ours to read: black.
+void Run::CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) {
+  if (monitor < desktops_.size()) {
+    frame.CopyRect(desktops_[monitor], desktops_[monitor].bounds(), 0, 0);
+  } else {
+    frame.Fill(kBlack32);
+  }
+}
+
+// Input goes to the run whichever window the pointer is over; a desktop
+// that holds a grab itself keeps it, and the run then sees less input.
+void Run::Grab() {
+  Display* d = display_.get();
+  const Window w = windows_.front().window;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (XGrabPointer(d, w, True, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+                     blank_cursor_, CurrentTime) == GrabSuccess) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  Window root_return = 0;
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  int wx = 0;
+  int wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(d, root_, &root_return, &child, &x, &y, &wx, &wy, &mask);
+  start_point_ = {x, y};
+}
+
+void Run::StartSlideshow() {
+  for (RunWindow& w : windows_) {
+    if (!w.surface) {
+      w.surface = std::make_unique<X11Surface>(display_.get(), w.window, visual_, depth_, options_.allow_shm);
+      w.surface->SetFrameTiming(options_.report_frame_rate);
+    }
+    w.surface->SetSize(w.area.width, w.area.height);
+  }
+  SlideshowSetup setup;
+  setup.program = options_.saver;
+  setup.payload = &run_.payload;
+  setup.background = &run_.background_bitmap;
+  setup.background_picture = run_.background_picture ? &*run_.background_picture : nullptr;
+  setup.frame_width = run_.background_bitmap.width();
+  setup.frame_height = run_.background_bitmap.height();
+  setup.main_display = windows_.front().surface.get();
+  for (size_t i = 1; i < windows_.size(); ++i) {
+    setup.other_displays.push_back(
+        SlideshowDisplay{windows_[i].surface.get(), windows_[i].area.width, windows_[i].area.height, 96});
+  }
+  // Clips have no player here yet: a clip fails as an undecodable picture does.
+  setup.clips = nullptr;
+  setup.frame_delay = options_.frame_delay;
+  slideshow_ = std::make_unique<Slideshow>(static_cast<SlideshowHost&>(*this), setup, *gui_, DefaultClock(), ProcessRandom());
+  slideshow_->Start();
+}
+
+int Run::Exec() {
+  if (!Open()) return 1;
+  ProcessRandom().SeedFromClock();
+  if (!MakeWindows()) return 1;
+  const MonitorArea& primary = windows_.front().area;
+  if (!ReadRun(primary.width, primary.height)) return 1;
+  if (options_.mode == PlayMode::kWindow && !run_.payload.extra[ExtraString::kTitle].empty()) {
+    XStoreName(display_.get(), windows_.front().window, run_.payload.extra[ExtraString::kTitle].c_str());
+  }
+  if (StandAlone()) {
+    if (run_.payload.header.desktop_start) CaptureDesktops();
+    for (RunWindow& w : windows_) w.window = MakeWindow(w.area, true);
+  }
+  Display* d = display_.get();
+  for (RunWindow& w : windows_) {
+    if (!w.own) continue;
+    XMapRaised(d, w.window);
+  }
+  XSync(d, False);
+  if (StandAlone()) Grab();
+
+  gui_ = std::make_unique<X11GuiThread>(d, [this](XEvent& e) { OnEvent(e); });
+  g_wake_fd = gui_->wake_fd();
+  struct sigaction action{};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+
+  StartSlideshow();
+  Loop();
+  Close();
+  if (options_.report_frame_rate) ReportFrameRate();
+  return 0;
+}
+
+void Run::Loop() {
+  const int64_t end_at = options_.run_ms != 0 ? NowMs() + options_.run_ms : 0;
+  while (!closing_) {
+    int64_t wait = kIdleWaitMs;
+    const int64_t now = NowMs();
+    if (timer_on_) wait = std::clamp<int64_t>(deadline_ - now, 0, kIdleWaitMs);
+    if (resized_at_) wait = std::min<int64_t>(wait, std::max<int64_t>(*resized_at_ + kResizeSettleMs - now, 0));
+    gui_->Service(static_cast<int>(wait));
+    if (g_signalled || window_gone_ || (end_at != 0 && NowMs() >= end_at)) break;
+    if (closing_) break;
+    if (timer_on_ && NowMs() >= deadline_) {
+      // A periodic timer, as SetTimer's: it fires again an interval later.
+      deadline_ = NowMs() + std::max<uint32_t>(interval_, 1);
+      slideshow_->TimerTimer();
+    }
+    if (resized_at_ && NowMs() >= *resized_at_ + kResizeSettleMs) {
+      resized_at_.reset();
+      Restart();
+    }
+  }
+}
+
+// A new size for the one window of a hack or of --window: the slideshow
+// starts again at that size.
+void Run::Restart() {
+  RunWindow& w = windows_.front();
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display_.get(), w.window, &a) == 0) return;
+  if (a.width == w.area.width && a.height == w.area.height) return;
+  if (slideshow_) {
+    slideshow_->Stop();
+    slideshow_.reset();
+  }
+  timer_on_ = false;
+  w.area.width = a.width;
+  w.area.height = a.height;
+  if (!ReadRun(a.width, a.height)) {
+    closing_ = true;
+    return;
+  }
+  StartSlideshow();
+}
+
+void Run::Close() {
+  RequestStopTransition();
+  timer_on_ = false;
+  Display* d = display_.get();
+  if (StandAlone()) {
+    XUngrabKeyboard(d, CurrentTime);
+    XUngrabPointer(d, CurrentTime);
+  }
+  for (const RunWindow& w : windows_) {
+    if (w.own) XUnmapWindow(d, w.window);
+  }
+  XSync(d, False);
+  // The exit link (or the builder page after F1) once the user has ended a
+  // full-screen run; a run ended from outside opens nothing.
+  const std::string& link = run_.payload.extra[ExtraString::kExitlink];
+  if (StandAlone() && ended_by_input_ && !link.empty()) OpenWebAddressPosix(link);
+  if (slideshow_) slideshow_->Stop();
+  for (const RunWindow& w : windows_) {
+    if (w.surface) {
+      const auto& intervals = w.surface->frame_intervals();
+      frame_intervals_.insert(frame_intervals_.end(), intervals.begin(), intervals.end());
+    }
+  }
+  slideshow_.reset();
+}
+
+void Run::ReportFrameRate() {
+  const bool shm = windows_.front().surface && windows_.front().surface->shm_in_use();
+  Say() << "frame intervals through " << (shm ? "MIT-SHM" : "XPutImage") << ": ";
+  std::vector<double> v = frame_intervals_;
+  if (v.empty()) {
+    err_ << "no transition frames\n";
+    return;
+  }
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (const double x : v) sum += x;
+  const double mean = sum / static_cast<double>(v.size());
+  const double median = v[v.size() / 2];
+  const double p90 = v[std::min(v.size() - 1, v.size() * 9 / 10)];
+  err_ << v.size() << " frames, median " << median << " ms, p90 " << p90 << " ms, mean " << mean << " ms ("
+       << 1000.0 / mean << " frames per second)\n";
+}
+
+RunWindow* Run::WindowOf(Window w) {
+  for (RunWindow& r : windows_) {
+    if (r.window == w) return &r;
+  }
+  return nullptr;
+}
+
+void Run::OnEvent(XEvent& event) {
+  switch (event.type) {
+    case Expose:
+      if (RunWindow* w = WindowOf(event.xexpose.window); w && w->surface) {
+        w->surface->Repaint(Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                 event.xexpose.y + event.xexpose.height});
+      }
+      return;
+    case DestroyNotify:
+      if (WindowOf(event.xdestroywindow.window) != nullptr) window_gone_ = true;
+      return;
+    case ConfigureNotify:
+      if (!StandAlone() && event.xconfigure.window == windows_.front().window &&
+          (event.xconfigure.width != windows_.front().area.width ||
+           event.xconfigure.height != windows_.front().area.height)) {
+        resized_at_ = NowMs();
+      }
+      return;
+    case ClientMessage:
+      if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) closing_ = true;
+      return;
+    default:
+      break;
+  }
+  if (!StandAlone()) return;
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease: {
+      const KeySym key = XLookupKeysym(&event.xkey, 0);
+      const uint64_t vk = key == XK_F1 ? msg::kVkF1 : key == XK_F2 ? msg::kVkF2 : 0;
+      DeactivateScrSaver(event.type == KeyPress ? msg::kKeyDown : msg::kKeyUp, vk, {});
+      return;
+    }
+    case ButtonPress: {
+      // Wheel steps (buttons 4 to 7) are no clicks.
+      constexpr uint32_t kButtons[] = {0, msg::kLButtonDown, msg::kMButtonDown, msg::kRButtonDown};
+      if (event.xbutton.button >= 1 && event.xbutton.button <= 3) {
+        DeactivateScrSaver(kButtons[event.xbutton.button], 0, {});
+      }
+      return;
+    }
+    case MotionNotify:
+      DeactivateScrSaver(msg::kMouseMove, 0, ScreenPoint{event.xmotion.x_root, event.xmotion.y_root});
+      return;
+    default:
+      return;
+  }
+}
+
+void Run::DeactivateScrSaver(uint32_t message, uint64_t wparam, ScreenPoint cursor) {
+  const PayloadHeader& h = run_.payload.header;
+  FilterState state;
+  state.exit = {h.exit_mouse_move, h.exit_mouse_button, h.exit_keyboard};
+  state.start_point = start_point_;
+  // The pointer is always read in root coordinates, as on a Windows system
+  // of several monitors.
+  state.multi_monitor = true;
+  state.suspended = suspended_;
+  FilterMessage m;
+  m.message = message;
+  m.wparam = wparam;
+  m.cursor = cursor;
+  const ExitDecision d = DecideExit(state, m);
+  // F2's wallpaper command is a Windows one: here the key does nothing.
+  if (d.open_builder_page) run_.payload.extra[ExtraString::kExitlink] = BuilderPageAddress();
+  if (d.end_run) ended_by_input_ = true;
+  lf::FinishScreenSaver(d.end_run, *this);
+}
+
+void Run::SetTimerInterval(uint32_t ms) {
+  interval_ = ms;
+  if (timer_on_) deadline_ = NowMs() + std::max<uint32_t>(ms, 1);
+}
+
+void Run::EnableTimer(bool on) {
+  if (on && !timer_on_) deadline_ = NowMs() + std::max<uint32_t>(interval_, 1);
+  timer_on_ = on;
+}
+
+void Run::Suspend() {
+  suspended_ = true;
+  EnableTimer(false);
+}
+
+void Run::Resume() {
+  EnableTimer(true);
+  suspended_ = false;
+}
+
+void Run::StopMedia() {
+  // With no transition running the windows close right after this.
+  if (!TransitionRunning()) {
+    for (const RunWindow& w : windows_) {
+      if (w.own) XUnmapWindow(display_.get(), w.window);
+    }
+    XFlush(display_.get());
+  }
+}
+
+}  // namespace
+
+int PlayOnX11(const PlayerOptions& options, std::ostream& err) {
+  Run run(options, err);
+  return run.Exec();
+}
+
+}  // namespace lf::x11

@@ -1,0 +1,179 @@
+#include "platform/x11/x11_surface.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/lent_frame.h"
+#include "platform/x11/x11_errors.h"
+
+namespace lf::x11 {
+namespace {
+
+bool LittleEndianHost() {
+  const uint16_t probe = 1;
+  uint8_t first = 0;
+  std::memcpy(&first, &probe, 1);
+  return first == 1;
+}
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// An image over `data` (the server reads it as it is), `width` x `height`.
+XImage* MakeImage(Display* display, Visual* visual, int depth, char* data, int32_t width, int32_t height) {
+  return XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 32, width * 4);
+}
+
+}  // namespace
+
+std::string UnsupportedVisual(Display* display, const Visual* visual, int depth) {
+  if (visual == nullptr) return "the window has no visual";
+  if (visual->c_class != TrueColor) return "the display's visual is not TrueColor";
+  if (depth != 24 && depth != 32) return "the display's depth is " + std::to_string(depth) + ", not 24 or 32 bits";
+  if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
+    return "the display's colour masks are not 8-bit red, green and blue";
+  }
+  if (!LittleEndianHost() || ImageByteOrder(display) != LSBFirst) return "the display's byte order is not BGRA";
+  return {};
+}
+
+bool SharedMemoryDisabledByEnvironment() {
+  const char* value = std::getenv("LF_X11_NO_SHM");
+  return value != nullptr && *value != 0 && std::string_view(value) != "0";
+}
+
+X11Surface::X11Surface(Display* display, Window window, Visual* visual, int depth, bool allow_shm)
+    : display_(display),
+      window_(window),
+      visual_(visual),
+      depth_(depth),
+      allow_shm_(allow_shm && XShmQueryExtension(display) != False),
+      gc_(XCreateGC(display, window, 0, nullptr)) {}
+
+X11Surface::~X11Surface() {
+  DetachSharedMemory();
+  XFreeGC(display_, gc_);
+}
+
+void X11Surface::SetSize(int32_t width, int32_t height) {
+  DetachSharedMemory();
+  picture_.SetSize(width, height);
+  picture_.Fill(kBlack32);
+  lent_.Clear();
+  if (allow_shm_ && !picture_.empty()) AttachSharedMemory();
+}
+
+// A shared-memory image of the picture's size; without one (no extension,
+// a remote server, no segment), presents take the plain path.
+void X11Surface::AttachSharedMemory() {
+  const int32_t w = picture_.width();
+  const int32_t h = picture_.height();
+  XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &shm_,
+                                  static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (image == nullptr) return;
+  if (image->bytes_per_line != w * 4 || image->bits_per_pixel != 32) {
+    XDestroyImage(image);
+    return;
+  }
+  shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h), IPC_CREAT | 0600);
+  if (shm_.shmid < 0) {
+    XDestroyImage(image);
+    return;
+  }
+  shm_.shmaddr = image->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+  shm_.readOnly = False;
+  bool attached = false;
+  if (shm_.shmaddr != reinterpret_cast<char*>(-1)) {
+    ErrorTrap trap(display_);
+    attached = XShmAttach(display_, &shm_) != False && !trap.Failed();
+  }
+  // Gone once both sides have let go of it.
+  shmctl(shm_.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    shm_ = {};
+    allow_shm_ = false;
+    return;
+  }
+  shm_image_ = image;
+}
+
+void X11Surface::DetachSharedMemory() {
+  if (shm_image_ == nullptr) return;
+  XShmDetach(display_, &shm_);
+  XSync(display_, False);
+  shmdt(shm_.shmaddr);
+  shm_image_->data = nullptr;
+  XDestroyImage(shm_image_);
+  shm_image_ = nullptr;
+  shm_ = {};
+}
+
+void X11Surface::Put(const Rect& r) {
+  const Rect clip = Intersect(r, picture_.bounds());
+  if (clip.empty()) return;
+  const int32_t w = clip.width();
+  const int32_t h = clip.height();
+  if (shm_image_ != nullptr) {
+    for (int32_t y = clip.top; y < clip.bottom; ++y) {
+      std::memcpy(shm_image_->data + static_cast<ptrdiff_t>(y) * shm_image_->bytes_per_line + clip.left * 4,
+                  picture_.row(y) + clip.left, static_cast<size_t>(w) * 4);
+    }
+    XShmPutImage(display_, window_, gc_, shm_image_, clip.left, clip.top, clip.left, clip.top,
+                 static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+    // The next present writes the segment again: the server must be done with it.
+    XSync(display_, False);
+    return;
+  }
+  // The plain path sends the pixels straight from the kept picture.
+  XImage* image = MakeImage(display_, visual_, depth_, reinterpret_cast<char*>(picture_.bits()), picture_.width(),
+                            picture_.height());
+  if (image == nullptr) return;
+  XPutImage(display_, window_, gc_, image, clip.left, clip.top, clip.left, clip.top, static_cast<unsigned>(w),
+            static_cast<unsigned>(h));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display_);
+}
+
+void X11Surface::Repaint(const Rect& r) { Put(r); }
+
+void X11Surface::Capture(Bitmap32& into) {
+  into.Fill(kBlack32);
+  into.CopyRect(picture_, picture_.bounds(), 0, 0);
+}
+
+void X11Surface::NoteFrame(const PresentInfo& info) {
+  if (!timing_ || info.kind != PresentKind::kEffect || info.frame == last_frame_) return;
+  const double now = NowMs();
+  if (info.frame == last_frame_ + 1 && last_frame_ != 0) intervals_.push_back(now - last_time_);
+  last_frame_ = info.frame;
+  last_time_ = now;
+}
+
+void X11Surface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  if (info.src.empty() || info.dst.empty()) return;
+  StretchNearest(picture_, info.dst, bitmap, info.src);
+  Put(info.dst);
+  NoteFrame(info);
+}
+
+Bitmap32* X11Surface::LendFrame() { return LendLike(lent_, picture_); }
+
+void X11Surface::ShowLentFrame(const PresentInfo& info) {
+  ShowLent(picture_, lent_, info);
+  Put(picture_.bounds());
+  NoteFrame(info);
+}
+
+}  // namespace lf::x11
