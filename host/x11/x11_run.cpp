@@ -24,6 +24,7 @@
 #include "host/links.h"
 #include "host/run_end.h"
 #include "host/x11/open_link_posix.h"
+#include "host/x11/x11_media.h"
 #include "host/x11/x11_monitors.h"
 #include "payload/read_data.h"
 #include "platform/random.h"
@@ -146,6 +147,8 @@ class Run final : private RunEndActions, private SlideshowHost {
   std::optional<TempFolder> temp_;
   RunData run_;
   std::unique_ptr<X11GuiThread> gui_;
+  // Made once, before the first slideshow: music goes on over a restart.
+  std::unique_ptr<RunMediaX11> media_;
   std::unique_ptr<Slideshow> slideshow_;
 
   ScreenPoint start_point_;
@@ -367,8 +370,18 @@ void Run::StartSlideshow() {
     setup.other_displays.push_back(
         SlideshowDisplay{windows_[i].surface.get(), windows_[i].area.width, windows_[i].area.height, 96});
   }
-  // Clips have no player here yet: a clip fails as an undecodable picture does.
-  setup.clips = nullptr;
+  if (!media_) {
+    RunMediaSetup media_setup;
+    media_setup.program = options_.saver;
+    media_setup.payload = &run_.payload;
+    media_setup.temp = &*temp_;
+    media_setup.screen_width = windows_.front().area.width;
+    media_setup.screen_height = windows_.front().area.height;
+    media_ = std::make_unique<RunMediaX11>(*gui_, *windows_.front().surface, media_setup, ProcessRandom(),
+                                           [this] { return slideshow_.get(); });
+    media_->Start();
+  }
+  setup.clips = &media_->clips();
   setup.frame_delay = options_.frame_delay;
   slideshow_ = std::make_unique<Slideshow>(static_cast<SlideshowHost&>(*this), setup, *gui_, DefaultClock(), ProcessRandom());
   slideshow_->Start();
@@ -456,6 +469,8 @@ void Run::Restart() {
 void Run::Close() {
   RequestStopTransition();
   timer_on_ = false;
+  // However the run ended, the device stops before the run's files go.
+  if (media_) media_->Stop();
   Display* d = display_.get();
   if (StandAlone()) {
     XUngrabKeyboard(d, CurrentTime);
@@ -601,6 +616,7 @@ void Run::StopMedia() {
     }
     XFlush(display_.get());
   }
+  if (media_) media_->Stop();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 display of the pass (no Wine involved): stand-alone on every monitor and
 ended by input, and as a screen-saver hack inside someone else's window."""
 
+import glob
 import os
 import signal
 import subprocess
@@ -10,6 +11,7 @@ import tempfile
 import time
 
 from e2e_lib import ARGS, PlayerTest, Saver, near, pack, pixel, pointer_visible, run, screenshot, viewable, wait_for, x_windows
+from test_media import clip_color, clip_file, picture_file, tone_frequency, write_tone
 
 RED, GREEN, BLUE, YELLOW = (230, 20, 20), (20, 230, 20), (20, 20, 230), (230, 230, 20)
 
@@ -317,6 +319,62 @@ class AsHack(LinuxPlayTest):
         run(["xdotool", "windowmove", found[0][0], "0", "0"])
         self.assertTrue(wait_for(lambda: near(pixel(screenshot(), 490, 390), BLUE), 10))
         p.process.send_signal(signal.SIGINT)
+        self.assert_clean_end(p)
+
+
+class Media(LinuxPlayTest):
+    """Tracks through SDL and clips through FFmpeg, in the run's panel."""
+
+    def sound_env(self, name):
+        """A HOME whose ALSA device writes each opening's sound to a file of
+        its own (name.raw, name.raw.0001, ...); SDL told to use ALSA."""
+        home = tempfile.mkdtemp(prefix="lf-sound-", dir=ARGS.work)
+        base = os.path.join(home, name + ".raw")
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw"; truncate false }\n' % base)
+        return {"HOME": home, "SDL_AUDIODRIVER": "alsa"}, base
+
+    def test_two_tracks_play_in_order_and_their_files_go(self):
+        low = write_tone(os.path.join(ARGS.work, "linux-low.wav"), 440, 0.6)
+        high = write_tone(os.path.join(ARGS.work, "linux-high.wav"), 1200, 0.6)
+        env, base = self.sound_env("tracks")
+        saver = pack("Linux Tracks", colors=[RED], effects="none", music=[low, high],
+                     settings=settings(seconds=60, loop=False))
+        p = self.play(saver, env=env)
+        files = lambda: sorted(glob.glob(base + "*"), key=lambda f: (f != base, f))  # noqa: E731
+        self.assertTrue(wait_for(lambda: len(files()) >= 2, 20), files())
+        time.sleep(1)
+        heard = []
+        for path in files():
+            with open(path, "rb") as f:
+                # SDL plays 16-bit stereo at 44100 Hz: 88200 samples a second.
+                frequency = tone_frequency(f.read(), rate=88200)
+            if frequency is not None:
+                heard.append(frequency)
+        self.assertEqual(len(heard), 2, heard)
+        self.assertAlmostEqual(heard[0], 440, delta=20)
+        self.assertAlmostEqual(heard[1], 1200, delta=40)
+        run(["xdotool", "key", "a"])
+        self.assert_clean_end(p)
+
+    def test_a_clip_plays_in_its_panel_and_the_next_picture_follows_its_end(self):
+        # A 64 x 48 clip centred on the 1280 x 1024 screen, between a red
+        # picture and a blue one; the display time is long, so blue comes
+        # early only when the clip's end brings it.
+        items = [{"file": picture_file("linux-red.bmp", RED), "size_mode": "stretch", "seconds": 1},
+                 {"file": clip_file("linux-clip.avi"), "size_mode": "center"},
+                 {"file": picture_file("linux-blue.bmp", BLUE), "size_mode": "stretch"}]
+        saver = pack("Linux Clip", colors=[], extra_items=items, effects="none", settings=settings(seconds=10))
+        p = self.play(saver, env={"SDL_AUDIODRIVER": "dummy"})
+        self.assertTrue(self.wait_colour((640, 512), RED), p.stderr())
+        start = time.monotonic()
+        shot = wait_for(lambda: (lambda sh: sh if clip_color(pixel(sh, 640, 512)) else None)(screenshot()), 10,
+                        interval=0)
+        self.assertIsNotNone(shot, "the clip never showed")
+        self.assertFalse(clip_color(pixel(shot, 600, 512)), "the clip spread beyond its panel")
+        self.assertTrue(self.wait_colour((640, 512), BLUE, 8), "the clip's end did not bring the next item")
+        self.assertLess(time.monotonic() - start, 8)
+        run(["xdotool", "key", "a"])
         self.assert_clean_end(p)
 
 
