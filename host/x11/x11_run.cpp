@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,7 +23,7 @@
 #include "host/run_end.h"
 #include "host/x11/open_link_posix.h"
 #include "host/x11/x11_media.h"
-#include "host/x11/x11_monitors.h"
+#include "host/x11/run_windows.h"
 #include "payload/read_data.h"
 #include "platform/random.h"
 #include "platform/x11/x11_errors.h"
@@ -35,9 +33,6 @@
 namespace lf::x11 {
 namespace {
 
-// The size of the window of --window.
-constexpr int32_t kTryWindowWidth = 800;
-constexpr int32_t kTryWindowHeight = 600;
 // A resized window's run starts again once the size has held this long.
 constexpr int64_t kResizeSettleMs = 200;
 // The longest sleep of the loop without a timer.
@@ -77,14 +72,6 @@ struct DisplayCloser {
   void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
-// One window the run draws into, with its part of the screen.
-struct RunWindow {
-  Window window = 0;
-  bool own = false;  // made by the run, destroyed by it
-  MonitorArea area;
-  std::unique_ptr<X11Surface> surface;
-};
-
 class Run final : private RunEndActions, private SlideshowHost {
  public:
   Run(const PlayerOptions& options, std::ostream& err) : options_(options), err_(err) {}
@@ -94,11 +81,6 @@ class Run final : private RunEndActions, private SlideshowHost {
  private:
   bool Open();
   bool ReadRun(int32_t width, int32_t height);
-  bool MakeWindows();
-  bool AdoptWindow(Window window);
-  Window MakeWindow(const MonitorArea& area, bool full_screen);
-  void CaptureDesktops();
-  void Grab();
   void StartSlideshow();
   void Loop();
   void Restart();
@@ -106,7 +88,6 @@ class Run final : private RunEndActions, private SlideshowHost {
   void ReportFrameRate();
 
   void OnEvent(XEvent& event);
-  RunWindow* WindowOf(Window w);
   void DeactivateScrSaver(uint32_t message, uint64_t wparam, ScreenPoint cursor);
   bool StandAlone() const { return options_.mode == PlayMode::kStandAlone; }
   std::ostream& Say() { return err_ << "lumaframer play: "; }
@@ -115,8 +96,8 @@ class Run final : private RunEndActions, private SlideshowHost {
   void SetTimerInterval(uint32_t ms) override;
   void EnableTimer(bool on) override;
   void FinishScreenSaver() override { lf::FinishScreenSaver(true, static_cast<RunEndActions&>(*this)); }
-  void CaptureDesktop(Bitmap32& frame) override { CaptureMonitorDesktop(0, frame); }
-  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override;
+  void CaptureDesktop(Bitmap32& frame) override { windows_->CaptureDesktop(0, frame); }
+  void CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) override { windows_->CaptureDesktop(monitor, frame); }
 
   // RunEndActions
   bool TransitionRunning() override { return slideshow_ && slideshow_->engine().transition_running(); }
@@ -136,13 +117,7 @@ class Run final : private RunEndActions, private SlideshowHost {
   const PlayerOptions& options_;
   std::ostream& err_;
   std::unique_ptr<Display, DisplayCloser> display_;
-  Window root_ = 0;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
-  Cursor blank_cursor_ = 0;
-  Atom delete_window_ = 0;
-  std::vector<RunWindow> windows_;
-  std::vector<Bitmap32> desktops_;
+  std::unique_ptr<RunWindows> windows_;
 
   std::optional<TempFolder> temp_;
   RunData run_;
@@ -167,13 +142,7 @@ Run::~Run() {
   g_wake_fd = -1;
   g_temp_folder.clear();
   slideshow_.reset();
-  if (!display_) return;
-  for (RunWindow& w : windows_) {
-    w.surface.reset();
-    if (w.own) XDestroyWindow(display_.get(), w.window);
-  }
-  if (blank_cursor_ != 0) XFreeCursor(display_.get(), blank_cursor_);
-  XSync(display_.get(), False);
+  windows_.reset();
 }
 
 bool Run::Open() {
@@ -186,7 +155,7 @@ bool Run::Open() {
   }
   InstallErrorHandler();
   XSetIOErrorHandler(OnConnectionLost);
-  root_ = DefaultRootWindow(display_.get());
+  windows_ = std::make_unique<RunWindows>(display_.get());
   return true;
 }
 
@@ -209,155 +178,9 @@ bool Run::ReadRun(int32_t width, int32_t height) {
   return false;
 }
 
-Window Run::MakeWindow(const MonitorArea& area, bool full_screen) {
-  Display* d = display_.get();
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
-  attributes.override_redirect = full_screen ? True : False;
-  attributes.event_mask = ExposureMask | StructureNotifyMask |
-                          (full_screen ? KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask : 0);
-  const Window w = XCreateWindow(d, root_, area.x, area.y, static_cast<unsigned>(area.width),
-                                 static_cast<unsigned>(area.height), 0, depth_, InputOutput, visual_,
-                                 CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
-  const std::string title = run_.payload.extra[ExtraString::kTitle].empty() ? "Lumaframer"
-                                                                            : run_.payload.extra[ExtraString::kTitle];
-  XStoreName(d, w, title.c_str());
-  XClassHint hint{const_cast<char*>("lumaframer"), const_cast<char*>("Lumaframer")};
-  XSetClassHint(d, w, &hint);
-  if (full_screen) XDefineCursor(d, w, blank_cursor_);
-  if (!full_screen) XSetWMProtocols(d, w, &delete_window_, 1);
-  return w;
-}
-
-// A window of someone else's: drawn into, watched for its end and size.
-bool Run::AdoptWindow(Window window) {
-  Display* d = display_.get();
-  XWindowAttributes a{};
-  {
-    ErrorTrap trap(d);
-    if (XGetWindowAttributes(d, window, &a) == 0 || trap.Failed()) {
-      Say() << "there is no window 0x" << std::hex << window << std::dec << " on the display\n";
-      return false;
-    }
-  }
-  if (const std::string why = UnsupportedVisual(d, a.visual, a.depth); !why.empty()) {
-    Say() << "the window cannot show 32-bit pictures: " << why << "\n";
-    return false;
-  }
-  visual_ = a.visual;
-  depth_ = a.depth;
-  XSelectInput(d, window, ExposureMask | StructureNotifyMask);
-  windows_.push_back(RunWindow{window, false, MonitorArea{0, 0, a.width, a.height}, nullptr});
-  return true;
-}
-
-bool Run::MakeWindows() {
-  Display* d = display_.get();
-  const int screen = DefaultScreen(d);
-  delete_window_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  if (options_.mode == PlayMode::kRoot || options_.mode == PlayMode::kWindowId) {
-    Window target = root_;
-    if (options_.mode == PlayMode::kWindowId) {
-      target = options_.window_id;
-    } else if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
-      const auto id = ParseWindowId(named);
-      if (!id) {
-        Say() << "XSCREENSAVER_WINDOW does not name a window: '" << named << "'\n";
-        return false;
-      }
-      target = *id;
-    }
-    return AdoptWindow(target);
-  }
-  visual_ = DefaultVisual(d, screen);
-  depth_ = DefaultDepth(d, screen);
-  if (const std::string why = UnsupportedVisual(d, visual_, depth_); !why.empty()) {
-    Say() << "the display cannot show 32-bit pictures: " << why << "\n";
-    return false;
-  }
-  if (options_.mode == PlayMode::kWindow) {
-    const MonitorArea area{0, 0, kTryWindowWidth, kTryWindowHeight};
-    windows_.push_back(RunWindow{MakeWindow(area, false), true, area, nullptr});
-    return true;
-  }
-  char nothing[1] = {0};
-  const Pixmap empty = XCreateBitmapFromData(d, root_, nothing, 1, 1);
-  XColor black{};
-  blank_cursor_ = XCreatePixmapCursor(d, empty, empty, &black, &black, 0, 0);
-  XFreePixmap(d, empty);
-  for (const MonitorArea& area : QueryMonitors(d)) {
-    windows_.push_back(RunWindow{0, true, area, nullptr});
-  }
-  return true;
-}
-
-// Each monitor's part of the screen as it is before the run's windows cover it.
-void Run::CaptureDesktops() {
-  desktops_.clear();
-  for (const RunWindow& w : windows_) {
-    Bitmap32 part(w.area.width, w.area.height);
-    part.Fill(kBlack32);
-    ErrorTrap trap(display_.get());
-    XImage* image = XGetImage(display_.get(), root_, w.area.x, w.area.y, static_cast<unsigned>(w.area.width),
-                              static_cast<unsigned>(w.area.height), AllPlanes, ZPixmap);
-    if (image != nullptr) {
-      if (image->bits_per_pixel == 32) {
-        for (int32_t y = 0; y < w.area.height; ++y) {
-          const auto* src = reinterpret_cast<const Color32*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
-          std::copy(src, src + w.area.width, part.row(y));
-        }
-        part.SetAlphaOpaque();
-      }
-      XDestroyImage(image);
-    }
-    desktops_.push_back(std::move(part));
-  }
-}
-
-// Inside a daemon's window the desktop is not ours to read: black.
-void Run::CaptureMonitorDesktop(size_t monitor, Bitmap32& frame) {
-  if (monitor < desktops_.size()) {
-    frame.CopyRect(desktops_[monitor], desktops_[monitor].bounds(), 0, 0);
-  } else {
-    frame.Fill(kBlack32);
-  }
-}
-
-// Input goes to the run whichever window the pointer is over; a desktop
-// that holds a grab itself keeps it, and the run then sees less input.
-void Run::Grab() {
-  Display* d = display_.get();
-  const Window w = windows_.front().window;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (XGrabPointer(d, w, True, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
-                     blank_cursor_, CurrentTime) == GrabSuccess) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  Window root_return = 0;
-  Window child = 0;
-  int x = 0;
-  int y = 0;
-  int wx = 0;
-  int wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(d, root_, &root_return, &child, &x, &y, &wx, &wy, &mask);
-  start_point_ = {x, y};
-}
-
 void Run::StartSlideshow() {
-  for (RunWindow& w : windows_) {
-    if (!w.surface) {
-      w.surface = std::make_unique<X11Surface>(display_.get(), w.window, visual_, depth_, options_.allow_shm);
-      w.surface->SetFrameTiming(options_.report_frame_rate);
-    }
-    w.surface->SetSize(w.area.width, w.area.height);
-  }
+  windows_->MakeSurfaces(options_.allow_shm, options_.report_frame_rate);
+  std::vector<RunWindow>& windows = windows_->all();
   SlideshowSetup setup;
   setup.program = options_.saver;
   setup.payload = &run_.payload;
@@ -365,19 +188,19 @@ void Run::StartSlideshow() {
   setup.background_picture = run_.background_picture ? &*run_.background_picture : nullptr;
   setup.frame_width = run_.background_bitmap.width();
   setup.frame_height = run_.background_bitmap.height();
-  setup.main_display = windows_.front().surface.get();
-  for (size_t i = 1; i < windows_.size(); ++i) {
+  setup.main_display = windows.front().surface.get();
+  for (size_t i = 1; i < windows.size(); ++i) {
     setup.other_displays.push_back(
-        SlideshowDisplay{windows_[i].surface.get(), windows_[i].area.width, windows_[i].area.height, 96});
+        SlideshowDisplay{windows[i].surface.get(), windows[i].area.width, windows[i].area.height, 96});
   }
   if (!media_) {
     RunMediaSetup media_setup;
     media_setup.program = options_.saver;
     media_setup.payload = &run_.payload;
     media_setup.temp = &*temp_;
-    media_setup.screen_width = windows_.front().area.width;
-    media_setup.screen_height = windows_.front().area.height;
-    media_ = std::make_unique<RunMediaX11>(*gui_, *windows_.front().surface, media_setup, ProcessRandom(),
+    media_setup.screen_width = windows.front().area.width;
+    media_setup.screen_height = windows.front().area.height;
+    media_ = std::make_unique<RunMediaX11>(*gui_, *windows.front().surface, media_setup, ProcessRandom(),
                                            [this] { return slideshow_.get(); });
     media_->Start();
   }
@@ -390,23 +213,21 @@ void Run::StartSlideshow() {
 int Run::Exec() {
   if (!Open()) return 1;
   ProcessRandom().SeedFromClock();
-  if (!MakeWindows()) return 1;
-  const MonitorArea& primary = windows_.front().area;
+  if (const std::string why = windows_->Choose(options_); !why.empty()) {
+    Say() << why << "\n";
+    return 1;
+  }
+  const MonitorArea& primary = windows_->primary().area;
   if (!ReadRun(primary.width, primary.height)) return 1;
-  if (options_.mode == PlayMode::kWindow && !run_.payload.extra[ExtraString::kTitle].empty()) {
-    XStoreName(display_.get(), windows_.front().window, run_.payload.extra[ExtraString::kTitle].c_str());
-  }
+  const std::string& title = run_.payload.extra[ExtraString::kTitle];
+  if (options_.mode == PlayMode::kWindow) windows_->SetTitle(title);
   if (StandAlone()) {
-    if (run_.payload.header.desktop_start) CaptureDesktops();
-    for (RunWindow& w : windows_) w.window = MakeWindow(w.area, true);
+    if (run_.payload.header.desktop_start) windows_->CaptureDesktops();
+    windows_->MakeFullScreen(title);
   }
+  windows_->Map();
+  if (StandAlone()) start_point_ = windows_->Grab();
   Display* d = display_.get();
-  for (RunWindow& w : windows_) {
-    if (!w.own) continue;
-    XMapRaised(d, w.window);
-  }
-  XSync(d, False);
-  if (StandAlone()) Grab();
 
   gui_ = std::make_unique<X11GuiThread>(d, [this](XEvent& e) { OnEvent(e); });
   g_wake_fd = gui_->wake_fd();
@@ -448,7 +269,7 @@ void Run::Loop() {
 // A new size for the one window of a hack or of --window: the slideshow
 // starts again at that size.
 void Run::Restart() {
-  RunWindow& w = windows_.front();
+  RunWindow& w = windows_->primary();
   XWindowAttributes a{};
   if (XGetWindowAttributes(display_.get(), w.window, &a) == 0) return;
   if (a.width == w.area.width && a.height == w.area.height) return;
@@ -472,20 +293,15 @@ void Run::Close() {
   // However the run ended, the device stops before the run's files go.
   if (media_) media_->Stop();
   Display* d = display_.get();
-  if (StandAlone()) {
-    XUngrabKeyboard(d, CurrentTime);
-    XUngrabPointer(d, CurrentTime);
-  }
-  for (const RunWindow& w : windows_) {
-    if (w.own) XUnmapWindow(d, w.window);
-  }
+  if (StandAlone()) windows_->Ungrab();
+  windows_->Unmap();
   XSync(d, False);
   // The exit link (or the builder page after F1) once the user has ended a
   // full-screen run; a run ended from outside opens nothing.
   const std::string& link = run_.payload.extra[ExtraString::kExitlink];
   if (StandAlone() && ended_by_input_ && !link.empty()) OpenWebAddressPosix(link);
   if (slideshow_) slideshow_->Stop();
-  for (const RunWindow& w : windows_) {
+  for (const RunWindow& w : windows_->all()) {
     if (w.surface) {
       const auto& intervals = w.surface->frame_intervals();
       frame_intervals_.insert(frame_intervals_.end(), intervals.begin(), intervals.end());
@@ -495,7 +311,7 @@ void Run::Close() {
 }
 
 void Run::ReportFrameRate() {
-  const bool shm = windows_.front().surface && windows_.front().surface->shm_in_use();
+  const bool shm = windows_->primary().surface && windows_->primary().surface->shm_in_use();
   Say() << "frame intervals through " << (shm ? "MIT-SHM" : "XPutImage") << ": ";
   std::vector<double> v = frame_intervals_;
   if (v.empty()) {
@@ -512,33 +328,26 @@ void Run::ReportFrameRate() {
        << 1000.0 / mean << " frames per second)\n";
 }
 
-RunWindow* Run::WindowOf(Window w) {
-  for (RunWindow& r : windows_) {
-    if (r.window == w) return &r;
-  }
-  return nullptr;
-}
-
 void Run::OnEvent(XEvent& event) {
   switch (event.type) {
     case Expose:
-      if (RunWindow* w = WindowOf(event.xexpose.window); w && w->surface) {
+      if (RunWindow* w = windows_->Find(event.xexpose.window); w && w->surface) {
         w->surface->Repaint(Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                  event.xexpose.y + event.xexpose.height});
       }
       return;
     case DestroyNotify:
-      if (WindowOf(event.xdestroywindow.window) != nullptr) window_gone_ = true;
+      if (windows_->Find(event.xdestroywindow.window) != nullptr) window_gone_ = true;
       return;
     case ConfigureNotify:
-      if (!StandAlone() && event.xconfigure.window == windows_.front().window &&
-          (event.xconfigure.width != windows_.front().area.width ||
-           event.xconfigure.height != windows_.front().area.height)) {
+      if (!StandAlone() && event.xconfigure.window == windows_->primary().window &&
+          (event.xconfigure.width != windows_->primary().area.width ||
+           event.xconfigure.height != windows_->primary().area.height)) {
         resized_at_ = NowMs();
       }
       return;
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) closing_ = true;
+      if (static_cast<Atom>(event.xclient.data.l[0]) == windows_->delete_window()) closing_ = true;
       return;
     default:
       break;
@@ -611,9 +420,7 @@ void Run::Resume() {
 void Run::StopMedia() {
   // With no transition running the windows close right after this.
   if (!TransitionRunning()) {
-    for (const RunWindow& w : windows_) {
-      if (w.own) XUnmapWindow(display_.get(), w.window);
-    }
+    windows_->Unmap();
     XFlush(display_.get());
   }
   if (media_) media_->Stop();
