@@ -24,10 +24,12 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/bitmap32.h"
 #include "platform/clock.h"
+#include "platform/interval_stats.h"
 #include "platform/random.h"
 #include "platform/win32/win32_display_surface.h"
 #include "platform/win32/win32_gui_thread.h"
@@ -114,16 +116,13 @@ lf::Bitmap32 Picture(int32_t w, int32_t h, bool second) {
 void Report(const char* label, const std::vector<double>& starts, int paints) {
   std::vector<double> gaps;
   for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
-  if (gaps.empty()) {
+  const lf::IntervalStats s = lf::SummarizeIntervals(std::move(gaps));
+  if (s.count == 0) {
     std::printf("%-34s %zu frames, %d paints\n", label, starts.size(), paints);
     return;
   }
-  double sum = 0;
-  for (double g : gaps) sum += g;
-  std::sort(gaps.begin(), gaps.end());
   std::printf("%-34s %4zu frames, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
-              label, starts.size(), paints, sum / static_cast<double>(gaps.size()), gaps[gaps.size() / 2],
-              gaps[gaps.size() * 9 / 10], gaps.back());
+              label, starts.size(), paints, s.mean, s.median, s.p90, s.max);
 }
 
 struct Ways {

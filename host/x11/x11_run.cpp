@@ -25,6 +25,7 @@
 #include "host/x11/x11_media.h"
 #include "host/x11/run_windows.h"
 #include "payload/read_data.h"
+#include "platform/interval_stats.h"
 #include "platform/random.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_gui_thread.h"
@@ -313,19 +314,13 @@ void Run::Close() {
 void Run::ReportFrameRate() {
   const bool shm = windows_->primary().surface && windows_->primary().surface->shm_in_use();
   Say() << "frame intervals through " << (shm ? "MIT-SHM" : "XPutImage") << ": ";
-  std::vector<double> v = frame_intervals_;
-  if (v.empty()) {
+  const IntervalStats s = SummarizeIntervals(frame_intervals_);
+  if (s.count == 0) {
     err_ << "no transition frames\n";
     return;
   }
-  std::sort(v.begin(), v.end());
-  double sum = 0;
-  for (const double x : v) sum += x;
-  const double mean = sum / static_cast<double>(v.size());
-  const double median = v[v.size() / 2];
-  const double p90 = v[std::min(v.size() - 1, v.size() * 9 / 10)];
-  err_ << v.size() << " frames, median " << median << " ms, p90 " << p90 << " ms, mean " << mean << " ms ("
-       << 1000.0 / mean << " frames per second)\n";
+  err_ << s.count << " frames, median " << s.median << " ms, p90 " << s.p90 << " ms, mean " << s.mean << " ms ("
+       << 1000.0 / s.mean << " frames per second)\n";
 }
 
 void Run::OnEvent(XEvent& event) {
