@@ -13,6 +13,7 @@
 namespace lf {
 
 class Bitmap32;
+struct FrameRecipe;
 
 // Which of the worker's bitmaps a present copies from.
 enum class PresentSource : uint8_t { kNew, kOld, kWork };
@@ -54,6 +55,20 @@ class PresentTarget {
   // them.
   virtual Bitmap32* LendFrame() { return nullptr; }
   virtual void ShowLentFrame(const PresentInfo& info) { (void)info; }
+
+  // Composed frames: a target that puts frames on screen from memory may
+  // take a whole frame as its recipe and make it band by band where it shows
+  // it. ShowComposedFrame returns false when the target does not; else the
+  // frame is shown and the target may read the recipe's pictures until the
+  // next present or SettleComposedFrame, which keeps the frame as a picture
+  // of its own; the worker calls it before those pictures change or go.
+  // Both on the GUI thread only.
+  virtual bool ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {
+    (void)recipe;
+    (void)info;
+    return false;
+  }
+  virtual void SettleComposedFrame() {}
 };
 
 }  // namespace lf

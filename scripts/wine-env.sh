@@ -116,7 +116,7 @@ lf_wine_start() {
   local dir i display=""
   _lf_sweep_stale
   dir=$(mktemp -d "${TMPDIR:-/tmp}/lf-wine.XXXXXX") || return 1
-  LF_WINE_DIR=$dir
+  export LF_WINE_DIR=$dir
   # $BASHPID read out here: inside the command substitution it would name
   # the substitution's own short-lived shell, whose start time then makes a
   # live owner look dead to the next environment's sweep.

@@ -63,6 +63,7 @@ void TTransThread::Join() {
 
 void TTransThread::Run(const std::function<void()>& completion) {
   Execute();
+  SettleComposedFrame();
   engine_.KeepSpare(std::move(new_bitmap_));
   engine_.KeepSpare(std::move(old_bitmap_));
   engine_.KeepSpare(std::move(work_bitmap_));
@@ -123,6 +124,7 @@ void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind ki
     const Bitmap32* bitmap;
     PresentInfo info;
   } call{canvas_, &bitmap, PresentInfo{source, kind, src, dst, kind == PresentKind::kEffect ? frame_ : 0}};
+  composed_shown_ = false;
   // One pointer fits std::function's own storage: no allocation per present.
   engine_.gui().Synchronize([c = &call] { c->canvas->Present(*c->bitmap, c->info); });
 }
@@ -138,7 +140,45 @@ Bitmap32* TTransThread::BorrowFrame() {
 void TTransThread::ShowBorrowedFrame() {
   src_rect_ = dst_rect_ = Rect{0, 0, width_, height_};
   const PresentInfo info{PresentSource::kWork, PresentKind::kEffect, src_rect_, dst_rect_, frame_};
+  composed_shown_ = false;
   engine_.gui().Synchronize([this, &info] { canvas_->ShowLentFrame(info); });
+}
+
+void TTransThread::ShowWhole(const FrameRecipe& recipe) {
+  const Rect whole{0, 0, width_, height_};
+  if (target_composes_) {
+    src_rect_ = dst_rect_ = whole;
+    struct Call {
+      PresentTarget* canvas;
+      const FrameRecipe* recipe;
+      PresentInfo info;
+      bool shown;
+    } call{canvas_, &recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect, whole, whole, frame_}, false};
+    // One pointer fits std::function's own storage: no allocation per frame.
+    engine_.gui().Synchronize([c = &call] { c->shown = c->canvas->ShowComposedFrame(*c->recipe, c->info); });
+    if (call.shown) {
+      composed_shown_ = true;
+      return;
+    }
+    target_composes_ = false;
+  }
+  if (Bitmap32* lent = BorrowFrame()) {
+    recipe.MakeFrame(*lent);
+    ShowBorrowedFrame();
+    return;
+  }
+  recipe.MakeFrame(work_bitmap());
+  ShowWork(whole, whole);
+}
+
+void TTransThread::SettleComposedFrame() {
+  if (!composed_shown_) return;
+  composed_shown_ = false;
+  try {
+    engine_.gui().Synchronize([this] { canvas_->SettleComposedFrame(); });
+  } catch (const std::runtime_error&) {
+    // The GUI thread is gone: nothing shows the target any more.
+  }
 }
 
 }  // namespace lf

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "gfx/bitmap32.h"
+#include "platform/frame_recipe.h"
 #include "platform/present_target.h"
 
 namespace lf {
@@ -68,21 +69,11 @@ class TTransThread {
   void ShowNew(Rect src, Rect dst) { Show(PresentSource::kNew, src, dst, PresentKind::kEffect); }
   void ShowOld(Rect src, Rect dst) { Show(PresentSource::kOld, src, dst, PresentKind::kEffect); }
   void ShowWork(Rect src, Rect dst) { Show(PresentSource::kWork, src, dst, PresentKind::kEffect); }
-  // Composes a whole W x H frame with `compose(frame)` and presents it. The
-  // frame is memory the target lends when it lends some, so the frame needs
-  // no copy on its way to the screen; else it is the work bitmap. `compose`
-  // must write every pixel of the frame.
-  template <typename Compose>
-  void ShowWhole(Compose&& compose) {
-    if (Bitmap32* lent = BorrowFrame()) {
-      compose(*lent);
-      ShowBorrowedFrame();
-      return;
-    }
-    compose(work_bitmap());
-    const Rect whole{0, 0, width_, height_};
-    ShowWork(whole, whole);
-  }
+  // Presents the whole W x H frame `recipe` makes; its pictures must stay
+  // unchanged until the next present. A target that composes frames makes
+  // it where it shows it; else the frame is made in memory the target lends,
+  // so it needs no copy on its way to the screen, or in the work bitmap.
+  void ShowWhole(const FrameRecipe& recipe);
   // The rectangles of the last present (FSrcRect, FDstRect).
   Rect src_rect() const { return src_rect_; }
   Rect dst_rect() const { return dst_rect_; }
@@ -101,6 +92,9 @@ class TTransThread {
   // The frame the target lends for this transition's size, or null.
   Bitmap32* BorrowFrame();
   void ShowBorrowedFrame();
+  // Has the target keep the last composed frame as a picture of its own,
+  // before the pictures its recipe reads go back to the engine.
+  void SettleComposedFrame();
 
   TransitionEngine& engine_;
   int32_t effect_;             // FEffect
@@ -115,6 +109,8 @@ class TTransThread {
   Rect src_rect_;              // FSrcRect
   Rect dst_rect_;              // FDstRect
   uint32_t frame_ = 0;
+  bool target_composes_ = true;  // until the target declines a composed frame
+  bool composed_shown_ = false;  // the last present was a composed frame
   std::thread thread_;
 };
 

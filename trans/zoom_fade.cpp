@@ -88,13 +88,12 @@ Rect ClampToPicture(Rect r, int32_t w, int32_t h) {
 }
 
 struct Fade {
-  void (*compose)(Bitmap32& work, const Bitmap32& old_picture, const Bitmap32& new_picture,
-                  int32_t v);
+  FrameRecipe::RowMaker make_row;
   bool blends_old;  // the old picture is blended too, not only copied
 };
 
 // Variants 1..2.
-constexpr Fade kFades[] = {{ComposeCrossfade, false}, {ComposeFadeToBlack, true}};
+constexpr Fade kFades[] = {{CrossfadeFrameRow, false}, {FadeToBlackFrameRow, true}};
 
 }  // namespace
 
@@ -161,33 +160,20 @@ bool StepZooms(TTransThread& thread, std::span<TZoom> zooms) {
 
 int32_t FadeStep(int32_t steps) { return std::max(765 / std::max(steps, 1), 1); }
 
-void ComposeCrossfade(Bitmap32& work, const Bitmap32& old_picture, const Bitmap32& new_picture,
-                      int32_t v) {
-  const int32_t w = std::min({work.width(), old_picture.width(), new_picture.width()});
-  const int32_t h = std::min({work.height(), old_picture.height(), new_picture.height()});
-  if (w <= 0 || h <= 0) return;
-  const auto master = static_cast<uint8_t>(std::clamp(v, 0, 255));
-  for (int32_t y = 0; y < h; ++y) {
-    CrossfadeRow(work.row(y), old_picture.row(y), new_picture.row(y), static_cast<size_t>(w),
-                 master);
-  }
+void CrossfadeFrameRow(Color32* out, const Color32* old_row, const Color32* new_row, size_t width,
+                       int32_t v) {
+  CrossfadeRow(out, old_row, new_row, width, static_cast<uint8_t>(std::clamp(v, 0, 255)));
 }
 
-void ComposeFadeToBlack(Bitmap32& work, const Bitmap32& old_picture,
-                        const Bitmap32& new_picture, int32_t v) {
+void FadeToBlackFrameRow(Color32* out, const Color32* old_row, const Color32* new_row, size_t width,
+                         int32_t v) {
   const bool new_half = v > 126;
   const int32_t master = new_half ? std::min(255, 2 * v - 254) : 255 - 2 * v;
   if (master <= 0 || master > 255) {
-    work.Fill(kBlack32);
+    std::fill_n(out, width, kBlack32);
     return;
   }
-  const Bitmap32& picture = new_half ? new_picture : old_picture;
-  const int32_t w = std::min(work.width(), picture.width());
-  const int32_t h = std::min(work.height(), picture.height());
-  for (int32_t y = 0; y < h; ++y) {
-    FadeRowFromBlack(work.row(y), picture.row(y), static_cast<size_t>(std::max(w, 0)),
-                     static_cast<uint8_t>(master));
-  }
+  FadeRowFromBlack(out, new_half ? new_row : old_row, width, static_cast<uint8_t>(master));
 }
 
 void DoZoom(TTransThread& thread, int32_t variant) {
@@ -211,7 +197,7 @@ void DoFade(TTransThread& thread, int32_t variant) {
   const int32_t step = FadeStep(thread.steps());
   for (int32_t v = step; v < 255 && !thread.stop_requested(); v += step) {
     thread.BeginFrame();
-    thread.ShowWhole([&](Bitmap32& frame) { fade.compose(frame, thread.old_bitmap(), thread.new_bitmap(), v); });
+    thread.ShowWhole(FrameRecipe{fade.make_row, &thread.old_bitmap(), &thread.new_bitmap(), v});
     thread.WaitFrame();
   }
 }

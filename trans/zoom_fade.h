@@ -55,14 +55,14 @@ bool StepZooms(TTransThread& thread, std::span<TZoom> zooms);
 // weights step, 2 step, ... below 255.
 int32_t FadeStep(int32_t steps);
 
-// One fade frame of weight `v` (1..254) into `work`; all three bitmaps share
-// one size and the pictures blended must be opaque.
+// One row of a fade frame of weight `v` (1..254), as a frame recipe makes
+// it; the pictures blended must be opaque.
 // "Crossfade": the new picture over the old one with master alpha v.
-void ComposeCrossfade(Bitmap32& work, const Bitmap32& old_picture,
-                      const Bitmap32& new_picture, int32_t v);
+void CrossfadeFrameRow(Color32* out, const Color32* old_row, const Color32* new_row, size_t width,
+                       int32_t v);
 // "Fade To Black": black, with the old picture over it at 255 - 2v up to
 // v = 126, and the new one at 2v - 254 from there on.
-void ComposeFadeToBlack(Bitmap32& work, const Bitmap32& old_picture,
-                        const Bitmap32& new_picture, int32_t v);
+void FadeToBlackFrameRow(Color32* out, const Color32* old_row, const Color32* new_row, size_t width,
+                         int32_t v);
 
 }  // namespace lf

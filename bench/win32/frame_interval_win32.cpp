@@ -9,11 +9,11 @@
 // what was presented since the last one on screen), and the interval between
 // frame starts (mean, median, 90th percentile, largest); then the same
 // effect with no delay, which shows what one frame costs to draw and present.
-// Each pair runs twice: with whole frames composed in the surface's own
-// memory, as the player does, and ("copied") composed in the worker's
-// bitmap and copied to the surface, as before the surface lent its memory.
+// Each pair runs twice: with whole frames made by the surface band by band
+// where it shows them, as the player does, and ("copied") composed whole in
+// the worker's bitmap and copied to the surface.
 //
-//   lf_frame_interval.exe [effect [runs [lent|copied]]]
+//   lf_frame_interval.exe [effect [runs [composed|copied]]]
 //       (default: 115 "Crossfade", 3 runs, both ways; one way alone is for
 //       profiling it)
 
@@ -73,14 +73,15 @@ class TimedSurface final : public lf::PresentTarget {
     Note(info);
     surface_.Present(bitmap, info);
   }
-  lf::Bitmap32* LendFrame() override { return lend_ ? surface_.LendFrame() : nullptr; }
-  void ShowLentFrame(const lf::PresentInfo& info) override {
+  bool ShowComposedFrame(const lf::FrameRecipe& recipe, const lf::PresentInfo& info) override {
+    if (!compose_) return false;
     Note(info);
-    surface_.ShowLentFrame(info);
+    return surface_.ShowComposedFrame(recipe, info);
   }
-  // Whether whole frames are composed in the surface's memory, as the player
-  // does, or copied there from the worker's bitmap.
-  void SetLends(bool lend) { lend_ = lend; }
+  void SettleComposedFrame() override { surface_.SettleComposedFrame(); }
+  // Whether whole frames are made by the surface, as the player does, or
+  // composed in the worker's bitmap and copied.
+  void SetComposes(bool compose) { compose_ = compose; }
   void Reset() {
     starts.clear();
     last_frame_ = 0;
@@ -98,7 +99,7 @@ class TimedSurface final : public lf::PresentTarget {
   lf::win32::DisplaySurface& surface_;
   const LARGE_INTEGER& frequency_;
   uint32_t last_frame_ = 0;
-  bool lend_ = true;
+  bool compose_ = true;
 };
 
 lf::Bitmap32 Picture(int32_t w, int32_t h, bool second) {
@@ -126,7 +127,7 @@ void Report(const char* label, const std::vector<double>& starts, int paints) {
 }
 
 struct Ways {
-  bool lent = true;
+  bool composed = true;
   bool copied = true;
 };
 
@@ -162,17 +163,17 @@ int Run(int32_t effect, int runs, Ways ways) {
               lf::IsEffectNumber(effect) ? std::string(lf::EffectByNumber(effect).name).c_str() : "?", steps,
               kFrameDelay);
   for (int run = 0; run < runs; ++run) {
-    for (const bool lend : {true, false}) {
-      if (!(lend ? ways.lent : ways.copied)) continue;
+    for (const bool compose : {true, false}) {
+      if (!(compose ? ways.composed : ways.copied)) continue;
       for (const int32_t delay : {kFrameDelay, 0}) {
         engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
         gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
         timed.Reset();
-        timed.SetLends(lend);
+        timed.SetComposes(compose);
         g_paints = 0;
         engine.StartTransition(timed, pictures[1], effect, delay, steps, true);
         char label[64];
-        std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, lend ? "" : ", copied");
+        std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, compose ? "" : ", copied");
         Report(label, timed.starts, g_paints);
       }
     }
@@ -195,11 +196,11 @@ int main(int argc, char** argv) {
     Ways ways;
     if (argc > 3) {
       const std::string way = argv[3];
-      if (way != "lent" && way != "copied") {
-        std::fprintf(stderr, "the third argument is lent or copied\n");
+      if (way != "composed" && way != "copied") {
+        std::fprintf(stderr, "the third argument is composed or copied\n");
         return 2;
       }
-      ways = Ways{way == "lent", way == "copied"};
+      ways = Ways{way == "composed", way == "copied"};
     }
     return Run(effect, runs, ways);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/frame_recipe.h"
 #include "platform/lent_frame.h"
 
 namespace lf {
@@ -38,6 +39,13 @@ Bitmap32* HeadlessTarget::LendFrame() { return lends_frames_ ? LendLike(lent_, p
 void HeadlessTarget::ShowLentFrame(const PresentInfo& info) {
   Record(info, [&] { ShowLent(picture_, lent_, info); });
   ++lent_frames_shown_;
+}
+
+bool HeadlessTarget::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {
+  if (!composes_frames_ || recipe.bounds() != picture_.bounds()) return false;
+  Record(info, [&] { recipe.MakeFrame(picture_); });
+  ++composed_frames_shown_;
+  return true;
 }
 
 void HeadlessTarget::FinishFrames() {

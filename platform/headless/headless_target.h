@@ -36,6 +36,11 @@ class HeadlessTarget final : public PresentTarget {
   void ShowLentFrame(const PresentInfo& info) override;
   void SetLendsFrames(bool lends) { lends_frames_ = lends; }
   uint64_t lent_frames_shown() const { return lent_frames_shown_; }
+  // Takes composed frames only after SetComposesFrames(true), and makes each
+  // into its picture at once.
+  bool ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) override;
+  void SetComposesFrames(bool composes) { composes_frames_ = composes; }
+  uint64_t composed_frames_shown() const { return composed_frames_shown_; }
 
   // Reports the frame still open to the frame hook (call after a transition).
   void FinishFrames();
@@ -60,6 +65,8 @@ class HeadlessTarget final : public PresentTarget {
   Bitmap32 lent_;
   bool lends_frames_ = false;
   uint64_t lent_frames_shown_ = 0;
+  bool composes_frames_ = false;
+  uint64_t composed_frames_shown_ = 0;
   Recording recording_;
   std::vector<PresentRecord> records_;
   std::function<void(const PresentInfo&)> present_hook_;

@@ -1,10 +1,6 @@
 #include "platform/win32/win32_display_surface.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
-
-#include "platform/lent_frame.h"
 
 namespace lf::win32 {
 namespace {
@@ -21,34 +17,75 @@ BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
   return info;
 }
 
+// About 2 MB of rows: small enough to stay in the cache between being made
+// and being copied out, large enough that the calls per frame stay few.
+constexpr int64_t kBandBytes = int64_t{2} << 20;
+
+// `rows` rows of `bitmap` from `first` on, at (left, top) of `dc`.
+void PutRows(HDC dc, const Bitmap32& bitmap, int32_t first, int32_t rows, int32_t left, int32_t top, int32_t width,
+             int32_t src_left) {
+  // The rows as a DIB of their own, copied whole in height: a top-down DIB's
+  // source origin is then unambiguous.
+  const BITMAPINFO info = TopDownInfo(bitmap.width(), rows);
+  SetDIBitsToDevice(dc, left, top, static_cast<DWORD>(width), static_cast<DWORD>(rows), src_left, 0, 0,
+                    static_cast<UINT>(rows), bitmap.row(first), &info, DIB_RGB_COLORS);
+}
+
 }  // namespace
 
 void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area) {
   const Rect r = Intersect(area, bitmap.bounds());
   if (r.empty()) return;
-  // The rows of the rectangle as a DIB of their own, copied whole in height:
-  // a top-down DIB's source origin is then unambiguous.
-  const BITMAPINFO info = TopDownInfo(bitmap.width(), r.height());
-  SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(r.width()), static_cast<DWORD>(r.height()), r.left, 0, 0,
-                    static_cast<UINT>(r.height()), bitmap.row(r.top), &info, DIB_RGB_COLORS);
+  PutRows(dc, bitmap, r.top, r.height(), r.left, r.top, r.width(), r.left);
 }
 
-void DisplaySurface::SetSize(int32_t width, int32_t height) { picture_.SetSize(width, height); }
+void DisplaySurface::SetSize(int32_t width, int32_t height) {
+  composed_.reset();
+  picture_.SetSize(width, height);
+}
 
 void DisplaySurface::Capture(Bitmap32& into) {
+  SettleComposedFrame();
   CopyOrZero(into, picture_);
 }
 
 void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  // A present over the whole picture leaves nothing of the composed frame.
+  if (Intersect(info.dst, picture_.bounds()) == picture_.bounds()) {
+    composed_.reset();
+  } else {
+    SettleComposedFrame();
+  }
   StretchNearest(picture_, info.dst, bitmap, info.src);
   Invalidate(info.dst);
 }
 
-Bitmap32* DisplaySurface::LendFrame() { return LendLike(lent_, picture_); }
+bool DisplaySurface::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {
+  (void)info;
+  if (recipe.bounds() != picture_.bounds()) return false;
+  if (window_ == nullptr) {
+    composed_.reset();
+    recipe.MakeFrame(picture_);
+    return true;
+  }
+  composed_ = recipe;
+  const Rect whole = picture_.bounds();
+  if (whole.empty()) return true;
+  const HDC dc = GetDC(window_);
+  if (dc != nullptr) {
+    PaintComposed(dc, whole);
+    ReleaseDC(window_, dc);
+  }
+  // Repaints asked for earlier would put the older picture over this frame.
+  const RECT done{whole.left, whole.top, whole.right, whole.bottom};
+  ValidateRect(window_, &done);
+  return true;
+}
 
-void DisplaySurface::ShowLentFrame(const PresentInfo& info) {
-  ShowLent(picture_, lent_, info);
-  Invalidate(info.dst);
+void DisplaySurface::SettleComposedFrame() {
+  if (!composed_) return;
+  composed_->MakeFrame(picture_);
+  composed_.reset();
 }
 
 void DisplaySurface::Invalidate(Rect area) const {
@@ -63,7 +100,25 @@ void DisplaySurface::Invalidate(Rect area) const {
 }
 
 void DisplaySurface::Paint(HDC dc, const RECT& area) const {
-  BlitRect(dc, picture_, Rect{area.left, area.top, area.right, area.bottom});
+  const Rect r{area.left, area.top, area.right, area.bottom};
+  if (composed_) {
+    PaintComposed(dc, r);
+  } else {
+    BlitRect(dc, picture_, r);
+  }
+}
+
+void DisplaySurface::PaintComposed(HDC dc, Rect area) const {
+  const Rect r = Intersect(area, composed_->bounds());
+  if (r.empty()) return;
+  const int64_t row_bytes = int64_t{r.width()} * 4;
+  const auto band_rows = static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / std::max<int64_t>(row_bytes, 1), 1, r.height()));
+  if (band_.width() < composed_->width() || band_.height() < band_rows) band_.SetSize(composed_->width(), band_rows);
+  for (int32_t top = r.top; top < r.bottom; top += band_rows) {
+    const int32_t rows = std::min(band_rows, r.bottom - top);
+    composed_->MakeRows(band_, top, rows);
+    PutRows(dc, band_, 0, rows, r.left, top, r.width(), r.left);
+  }
 }
 
 void CaptureDesktop(Bitmap32& frame, const RECT& part) {

@@ -11,17 +11,22 @@
 // about to show, when the transition was asked for. All calls belong on the
 // GUI thread.
 //
-// Whole frames can skip the copy: the surface lends a second picture of its
-// size to a transition's worker, which composes a frame straight into it;
-// showing it swaps the two pictures, so the window repaints from the memory
-// the frame was composed in while the worker composes the next one into the
-// other.
+// Whole frames given as recipes skip the kept picture: the surface makes
+// them on the GUI thread in bands of a couple of megabytes, each put on the
+// window while it is still in the cache, and keeps the recipe for repaints
+// and captures until the next present or until the worker settles it. Under
+// Wine every call to the GUI thread and every repaint request costs tenths
+// of a millisecond, and a 4K frame written whole and read back for the
+// window costs two more trips through memory; made in bands, a frame costs
+// one call and no trip.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "gfx/bitmap32.h"
+#include "platform/frame_recipe.h"
 #include "platform/present_target.h"
 
 namespace lf::win32 {
@@ -37,6 +42,8 @@ class DisplaySurface final : public PresentTarget {
 
   // The kept picture's size; its pixels become black.
   void SetSize(int32_t width, int32_t height);
+  // The kept picture. While a composed frame is on show it still holds what
+  // came before; Capture gives what shows.
   const Bitmap32& picture() const { return picture_; }
 
   void Capture(Bitmap32& into) override;
@@ -45,21 +52,27 @@ class DisplaySurface final : public PresentTarget {
   // repainting.
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
 
-  Bitmap32* LendFrame() override;
-  void ShowLentFrame(const PresentInfo& info) override;
+  // Puts the frame on the window at once, band by band, and cancels the
+  // repaints pending there; without a window the frame is made into the
+  // kept picture. Declines a recipe of another size than the picture.
+  bool ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) override;
+  void SettleComposedFrame() override;
 
-  // Repaints `area` of the window from the kept picture (WM_PAINT); what
-  // lies beyond the picture is left to the caller.
+  // Repaints `area` of the window from what it shows (WM_PAINT); what lies
+  // beyond the picture is left to the caller.
   void Paint(HDC dc, const RECT& area) const;
 
  private:
   void Invalidate(Rect area) const;
+  // Makes `area` of the composed frame band by band onto `dc`.
+  void PaintComposed(HDC dc, Rect area) const;
 
   HWND window_ = nullptr;
   Bitmap32 picture_;
-  // The picture lent for the next whole frame. It is sized only when lent,
-  // never while a worker may be writing it.
-  Bitmap32 lent_;
+  // The frame on show when it is a composed one.
+  std::optional<FrameRecipe> composed_;
+  // The band a composed frame is made in; kept between frames.
+  mutable Bitmap32 band_;
 };
 
 // Copies `area` of `bitmap` to the same place on `dc` (one GDI block copy).

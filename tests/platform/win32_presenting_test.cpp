@@ -105,23 +105,36 @@ class SurfaceWindow {
   DisplaySurface surface_;
 };
 
-// Watches what the surface keeps after every present, lent frames included.
+// Watches what the surface keeps after every present, composed frames
+// included, and whether one stopping early left its last frame on show.
 class Watched final : public PresentTarget {
  public:
-  explicit Watched(DisplaySurface& surface) : surface_(surface) {}
+  Watched(DisplaySurface& surface, TransitionEngine* stop_after_third = nullptr)
+      : surface_(surface), engine_(stop_after_third) {}
   void Capture(Bitmap32& into) override { surface_.Capture(into); }
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override {
     surface_.Present(bitmap, info);
     Look();
   }
-  Bitmap32* LendFrame() override { return surface_.LendFrame(); }
-  void ShowLentFrame(const PresentInfo& info) override {
-    surface_.ShowLentFrame(info);
-    ++lent_shown;
-    Look();
+  bool ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) override {
+    if (!surface_.ShowComposedFrame(recipe, info)) return false;
+    ++composed_shown;
+    if (engine_ != nullptr && composed_shown == 3) {
+      last.SetSize(recipe.width(), recipe.height());
+      recipe.MakeFrame(last);
+      engine_->SetSkipFinalFrame();
+      engine_->RequestStop();
+    }
+    return true;
+  }
+  void SettleComposedFrame() override {
+    surface_.SettleComposedFrame();
+    ++settled;
   }
   bool both = false;
-  int lent_shown = 0;
+  int composed_shown = 0;
+  int settled = 0;
+  Bitmap32 last;  // the third composed frame, when stopped there
 
  private:
   void Look() {
@@ -129,12 +142,13 @@ class Watched final : public PresentTarget {
     both |= p.GetPixel(0, p.height() / 2) == 0xFF0000FFu && p.GetPixel(p.width() - 1, p.height() / 2) == 0xFFFF0000u;
   }
   DisplaySurface& surface_;
+  TransitionEngine* engine_;
 };
 
 TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPicture) {
   // Slide From Left brings the new picture in beside the old one, by copies;
-  // Crossfade composes its frames in memory the surface lends.
-  for (const auto& [effect, lends] : {std::pair{5, false}, std::pair{115, true}}) {
+  // the surface makes Crossfade's frames from their recipes.
+  for (const auto& [effect, composes] : {std::pair{5, false}, std::pair{115, true}}) {
     constexpr int kW = 64, kH = 48;
     SurfaceWindow window(kW, kH);
     ASSERT_NE(window.hwnd(), nullptr);
@@ -153,8 +167,10 @@ TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPict
     bool ended = false;
     engine.StartTransition(watched, new_picture, effect, 1, 8, false, [&](const TTransThread&) { ended = true; });
     gui.PumpUntil([&] { return ended; });
-    EXPECT_EQ(watched.both, !lends) << effect << ": the old picture beside the new one";
-    EXPECT_EQ(watched.lent_shown > 0, lends) << effect;
+    EXPECT_EQ(watched.both, !composes) << effect << ": the old picture beside the new one";
+    EXPECT_EQ(watched.composed_shown > 0, composes) << effect;
+    // The final frame replaced the composed ones: nothing to settle.
+    EXPECT_EQ(watched.settled, 0) << effect;
     EXPECT_EQ(surface.picture(), new_picture) << effect;
 
     // The window shows what the surface keeps.
@@ -186,39 +202,92 @@ TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
   EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
 }
 
-TEST(DisplaySurface, ALentFrameIsShownWithoutACopyAndRepaintsTheWholeWindow) {
-  constexpr int kW = 40, kH = 30;
+TEST(DisplaySurface, AStoppedTransitionLeavesItsLastComposedFrameOnShow) {
+  constexpr int kW = 64, kH = 48;
   SurfaceWindow window(kW, kH);
   ASSERT_NE(window.hwnd(), nullptr);
   DisplaySurface& surface = window.surface();
-  Bitmap32 red(kW, kH);
+  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
+  old_picture.Fill(0xFFFF0000);
+  new_picture.Fill(0xFF0000FF);
+  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
+                                           old_picture.bounds(), 0});
+  Win32GuiThread gui;
+  SystemClock clock;
+  Random random(1);
+  TransitionEngine engine(gui, clock, random);
+  Watched watched(surface, &engine);
+  bool ended = false;
+  // 16 steps: five fade frames.
+  engine.StartTransition(watched, new_picture, 115, 1, 16, false, [&](const TTransThread&) { ended = true; });
+  gui.PumpUntil([&] { return ended; });
+  ASSERT_EQ(watched.composed_shown, 3);
+  // Settled before the worker's pictures went back to the engine: the
+  // surface keeps the frame, and a repaint and the next capture show it.
+  EXPECT_EQ(watched.settled, 1);
+  EXPECT_EQ(surface.picture(), watched.last);
+  const Color32 mix = watched.last.GetPixel(0, 0);
+  EXPECT_NE(mix, 0xFFFF0000u);
+  EXPECT_NE(mix, 0xFF0000FFu);
+  InvalidateRect(window.hwnd(), nullptr, FALSE);
+  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB((mix >> 16) & 0xFF, (mix >> 8) & 0xFF, mix & 0xFF));
+}
+
+namespace {
+
+// Row y of the frame: the old picture's row with the weight added to blue.
+void AddToBlue(Color32* out, const Color32* old_row, const Color32*, size_t width, int32_t weight) {
+  for (size_t x = 0; x < width; ++x) out[x] = old_row[x] + static_cast<Color32>(weight);
+}
+
+}  // namespace
+
+TEST(DisplaySurface, AComposedFrameIsMadeOnTheWindowBandByBandAndKeptAsItsRecipe) {
+  // Over 2 MB of rows: the frame is made in more than one band.
+  constexpr int kW = 1024, kH = 640;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  DisplaySurface& surface = window.surface();
+  Bitmap32 red(kW, kH), pattern(kW, kH), green(10, 10);
   red.Fill(0xFFFF0000);
+  green.Fill(0xFF00FF00);
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) pattern.SetPixel(x, y, Argb(255, y & 0xFF, x & 0xFF, 0));
+  }
   surface.Present(red, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, red.bounds(), red.bounds(), 0});
   EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
+  // A present not yet painted: its repaint must not cover the frame.
+  surface.Present(green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{10, 10, 20, 20}, 1});
 
-  Bitmap32* lent = surface.LendFrame();
-  ASSERT_NE(lent, nullptr);
-  ASSERT_EQ(lent->bounds(), red.bounds());
-  EXPECT_NE(lent->bits(), surface.picture().bits());
-  lent->Fill(0xFF0000FF);
-  const Color32* composed = lent->bits();
-  surface.ShowLentFrame(PresentInfo{PresentSource::kWork, PresentKind::kEffect, red.bounds(), red.bounds(), 1});
-  EXPECT_EQ(surface.picture().bits(), composed) << "the frame was copied";
-  RECT pending{};
-  ASSERT_TRUE(GetUpdateRect(window.hwnd(), &pending, FALSE));
-  EXPECT_EQ(pending.right, kW);
-  EXPECT_EQ(pending.bottom, kH);
-  EXPECT_EQ(window.Shown(kW - 1, kH - 1), RGB(0, 0, 255));
-  // The next frame goes into the other picture, not the one on show.
-  EXPECT_NE(surface.LendFrame()->bits(), composed);
+  const FrameRecipe recipe{AddToBlue, &pattern, &red, 7};
+  ASSERT_TRUE(surface.ShowComposedFrame(recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect,
+                                                            red.bounds(), red.bounds(), 2}));
+  EXPECT_FALSE(GetUpdateRect(window.hwnd(), nullptr, FALSE));
+  auto expected = [&](int32_t x, int32_t y) { return RGB(y & 0xFF, x & 0xFF, 7); };
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 15}, std::pair{kW - 1, 511}, std::pair{300, 512},
+                             std::pair{kW - 1, kH - 1}}) {
+    EXPECT_EQ(window.Shown(x, y), expected(x, y)) << x << ", " << y;
+  }
+  // The kept picture was not written; a repaint comes from the recipe.
+  EXPECT_EQ(surface.picture().GetPixel(300, 512), 0xFFFF0000u);
+  RECT part{250, 500, 350, 530};
+  InvalidateRect(window.hwnd(), &part, FALSE);
+  EXPECT_EQ(window.Shown(300, 512), expected(300, 512));
 
-  // Resized while a frame is lent: the frame is shown by copy.
-  lent = surface.LendFrame();
-  surface.SetSize(20, 15);
-  lent->Fill(0xFF00FF00);
-  surface.ShowLentFrame(PresentInfo{PresentSource::kWork, PresentKind::kEffect, red.bounds(), Rect{0, 0, 20, 15}, 2});
-  EXPECT_EQ(surface.picture().width(), 20);
-  EXPECT_EQ(surface.picture().GetPixel(19, 14), 0xFF00FF00u);
+  // A present over part of the window settles the frame first.
+  surface.Present(green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{0, 0, 10, 10}, 3});
+  pattern.Fill(0xFF000000);  // the recipe's picture may change now
+  EXPECT_EQ(window.Shown(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(window.Shown(300, 512), expected(300, 512));
+  Bitmap32 captured(kW, kH);
+  surface.Capture(captured);
+  EXPECT_EQ(captured.GetPixel(kW - 1, kH - 1), Argb(255, (kH - 1) & 0xFF, (kW - 1) & 0xFF, 7));
+
+  // A recipe of another size is declined.
+  Bitmap32 small(kW / 2, kH);
+  EXPECT_FALSE(surface.ShowComposedFrame(FrameRecipe{AddToBlue, &small, &small, 0},
+                                         PresentInfo{PresentSource::kWork, PresentKind::kEffect, small.bounds(),
+                                                     small.bounds(), 4}));
 }
 
 TEST(DisplaySurface, CaptureGivesTheKeptPictureAndRepaintsComeFromIt) {

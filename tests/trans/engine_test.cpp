@@ -106,38 +106,44 @@ TEST_F(EngineTest, ASecondTransitionOnReusedBitmapsShowsWhatAFirstWould) {
   }
 }
 
-TEST_F(EngineTest, FramesComposedInLentMemoryShowWhatCopiedFramesShow) {
-  // The fades compose whole frames into memory the target lends; the other
-  // effects, and pictures smaller than the target, still go by copy. Two
-  // transitions in a row: the second composes into memory that holds an
-  // earlier frame.
+TEST_F(EngineTest, FramesComposedByTheTargetOrInLentMemoryShowWhatCopiedFramesShow) {
+  // The fades hand whole frames as recipes to a target that composes them,
+  // or compose them into memory the target lends; the other effects, and
+  // pictures smaller than the target, still go by copy. Two transitions in a
+  // row: the second composes into memory that holds an earlier frame.
+  enum class Way { kCopied, kLent, kComposed };
   for (int32_t effect : {115, 116, 10, 104}) {
     for (const int32_t w : {160, 100}) {
       Bitmap32 third(w, w * 3 / 4);
       third.CopyRect(old_, third.bounds(), 0, 0);
       third.FillRect(Rect{0, 0, 20, 20}, kWhite32);
-      auto frames = [&](bool lends, uint64_t* lent_shown) {
+      auto frames = [&](Way way, uint64_t* whole_shown) {
         HeadlessTarget target(160, 120, HeadlessTarget::Recording::kPresentsAndPictures);
-        target.SetLendsFrames(lends);
+        target.SetLendsFrames(way == Way::kLent);
+        target.SetComposesFrames(way == Way::kComposed);
         TransitionEngine engine(gui_, clock_, random_);
         target.picture() = old_;
         engine.StartTransition(target, new_, effect, 0, 6, true);
         gui_.PumpPending();
-        const uint64_t lent_before = target.lent_frames_shown();
+        const uint64_t before = target.lent_frames_shown() + target.composed_frames_shown();
         engine.StartTransition(target, third, effect, 0, 6, true);
         std::vector<Bitmap32> pictures;
         for (const PresentRecord& r : target.records()) pictures.push_back(*r.picture);
-        *lent_shown = target.lent_frames_shown() - lent_before;
+        *whole_shown = target.lent_frames_shown() + target.composed_frames_shown() - before;
         return pictures;
       };
-      uint64_t lent = 0, copied_lent = 0;
-      const std::vector<Bitmap32> copied = frames(false, &copied_lent), composed = frames(true, &lent);
-      EXPECT_EQ(copied_lent, 0u);
-      // Only the second transition's frames count here.
-      EXPECT_EQ(lent > 0, effect >= 115 && w == 160) << effect << ", " << w;
-      ASSERT_EQ(copied.size(), composed.size()) << effect << ", " << w;
-      for (size_t i = 0; i < copied.size(); ++i) {
-        EXPECT_TRUE(copied[i] == composed[i]) << effect << ", " << w << ": " << i;
+      uint64_t none = 0;
+      const std::vector<Bitmap32> copied = frames(Way::kCopied, &none);
+      EXPECT_EQ(none, 0u);
+      for (const Way way : {Way::kLent, Way::kComposed}) {
+        uint64_t shown = 0;
+        const std::vector<Bitmap32> whole = frames(way, &shown);
+        // Only the second transition's frames count here.
+        EXPECT_EQ(shown > 0, effect >= 115 && w == 160) << effect << ", " << w;
+        ASSERT_EQ(copied.size(), whole.size()) << effect << ", " << w;
+        for (size_t i = 0; i < copied.size(); ++i) {
+          EXPECT_TRUE(copied[i] == whole[i]) << effect << ", " << w << ": " << i;
+        }
       }
     }
   }
