@@ -145,36 +145,47 @@ class Watched final : public PresentTarget {
   TransitionEngine* engine_;
 };
 
+// A window showing red, and an engine that plays transitions to blue on it.
+struct RedToBlue {
+  static constexpr int kW = 64, kH = 48;
+  RedToBlue() {
+    old_picture.Fill(0xFFFF0000);
+    new_picture.Fill(0xFF0000FF);
+    window.surface().Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate,
+                                                      old_picture.bounds(), old_picture.bounds(), 0});
+  }
+  // Plays `effect` onto `target` (over the window's surface) to its end.
+  void Play(PresentTarget& target, int32_t effect, int32_t steps) {
+    bool ended = false;
+    engine.StartTransition(target, new_picture, effect, 1, steps, false, [&](const TTransThread&) { ended = true; });
+    gui.PumpUntil([&] { return ended; });
+  }
+
+  SurfaceWindow window{kW, kH};
+  Bitmap32 old_picture{kW, kH}, new_picture{kW, kH};
+  Win32GuiThread gui;
+  SystemClock clock;
+  Random random{1};
+  TransitionEngine engine{gui, clock, random};
+};
+
 TEST(DisplaySurface, ATransitionStartsFromWhatTheWindowShowedAndEndsOnTheNewPicture) {
   // Slide From Left brings the new picture in beside the old one, by copies;
   // the surface makes Crossfade's frames from their recipes.
   for (const auto& [effect, composes] : {std::pair{5, false}, std::pair{115, true}}) {
-    constexpr int kW = 64, kH = 48;
-    SurfaceWindow window(kW, kH);
-    ASSERT_NE(window.hwnd(), nullptr);
-    DisplaySurface& surface = window.surface();
-    Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
-    old_picture.Fill(0xFFFF0000);
-    new_picture.Fill(0xFF0000FF);
-    surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
-                                             old_picture.bounds(), 0});
-
-    Win32GuiThread gui;
-    SystemClock clock;
-    Random random(1);
-    TransitionEngine engine(gui, clock, random);
+    RedToBlue run;
+    ASSERT_NE(run.window.hwnd(), nullptr);
+    DisplaySurface& surface = run.window.surface();
     Watched watched(surface);
-    bool ended = false;
-    engine.StartTransition(watched, new_picture, effect, 1, 8, false, [&](const TTransThread&) { ended = true; });
-    gui.PumpUntil([&] { return ended; });
+    run.Play(watched, effect, 8);
     EXPECT_EQ(watched.both, !composes) << effect << ": the old picture beside the new one";
     EXPECT_EQ(watched.composed_shown > 0, composes) << effect;
     // The final frame replaced the composed ones: nothing to settle.
     EXPECT_EQ(watched.settled, 0) << effect;
-    EXPECT_EQ(surface.picture(), new_picture) << effect;
+    EXPECT_EQ(surface.picture(), run.new_picture) << effect;
 
     // The window shows what the surface keeps.
-    EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB(0, 0, 255)) << effect;
+    EXPECT_EQ(run.window.Shown(RedToBlue::kW / 2, RedToBlue::kH / 2), RGB(0, 0, 255)) << effect;
   }
 }
 
@@ -203,24 +214,11 @@ TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
 }
 
 TEST(DisplaySurface, AStoppedTransitionLeavesItsLastComposedFrameOnShow) {
-  constexpr int kW = 64, kH = 48;
-  SurfaceWindow window(kW, kH);
-  ASSERT_NE(window.hwnd(), nullptr);
-  DisplaySurface& surface = window.surface();
-  Bitmap32 old_picture(kW, kH), new_picture(kW, kH);
-  old_picture.Fill(0xFFFF0000);
-  new_picture.Fill(0xFF0000FF);
-  surface.Present(old_picture, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, old_picture.bounds(),
-                                           old_picture.bounds(), 0});
-  Win32GuiThread gui;
-  SystemClock clock;
-  Random random(1);
-  TransitionEngine engine(gui, clock, random);
-  Watched watched(surface, &engine);
-  bool ended = false;
-  // 16 steps: five fade frames.
-  engine.StartTransition(watched, new_picture, 115, 1, 16, false, [&](const TTransThread&) { ended = true; });
-  gui.PumpUntil([&] { return ended; });
+  RedToBlue run;
+  ASSERT_NE(run.window.hwnd(), nullptr);
+  DisplaySurface& surface = run.window.surface();
+  Watched watched(surface, &run.engine);
+  run.Play(watched, 115, 16);  // five fade frames; stopped after the third
   ASSERT_EQ(watched.composed_shown, 3);
   // Settled before the worker's pictures went back to the engine: the
   // surface keeps the frame, and a repaint and the next capture show it.
@@ -229,8 +227,9 @@ TEST(DisplaySurface, AStoppedTransitionLeavesItsLastComposedFrameOnShow) {
   const Color32 mix = watched.last.GetPixel(0, 0);
   EXPECT_NE(mix, 0xFFFF0000u);
   EXPECT_NE(mix, 0xFF0000FFu);
-  InvalidateRect(window.hwnd(), nullptr, FALSE);
-  EXPECT_EQ(window.Shown(kW / 2, kH / 2), RGB((mix >> 16) & 0xFF, (mix >> 8) & 0xFF, mix & 0xFF));
+  InvalidateRect(run.window.hwnd(), nullptr, FALSE);
+  EXPECT_EQ(run.window.Shown(RedToBlue::kW / 2, RedToBlue::kH / 2),
+            RGB((mix >> 16) & 0xFF, (mix >> 8) & 0xFF, mix & 0xFF));
 }
 
 namespace {
