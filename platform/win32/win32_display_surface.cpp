@@ -70,7 +70,6 @@ bool DisplaySurface::ShowComposedFrame(const FrameRecipe& recipe, const PresentI
   }
   composed_ = recipe;
   const Rect whole = picture_.bounds();
-  if (whole.empty()) return true;
   const HDC dc = GetDC(window_);
   if (dc != nullptr) {
     PaintComposed(dc, whole);
@@ -111,9 +110,10 @@ void DisplaySurface::Paint(HDC dc, const RECT& area) const {
 void DisplaySurface::PaintComposed(HDC dc, Rect area) const {
   const Rect r = Intersect(area, composed_->bounds());
   if (r.empty()) return;
-  const int64_t row_bytes = int64_t{r.width()} * 4;
-  const auto band_rows = static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / std::max<int64_t>(row_bytes, 1), 1, r.height()));
-  if (band_.width() < composed_->width() || band_.height() < band_rows) band_.SetSize(composed_->width(), band_rows);
+  // Rows are made whole: the band is as wide as the frame.
+  const int32_t width = composed_->width();
+  const auto band_rows = static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / (int64_t{width} * 4), 1, r.height()));
+  if (band_.width() < width || band_.height() < band_rows) band_.SetSize(width, band_rows);
   for (int32_t top = r.top; top < r.bottom; top += band_rows) {
     const int32_t rows = std::min(band_rows, r.bottom - top);
     composed_->MakeRows(band_, top, rows);

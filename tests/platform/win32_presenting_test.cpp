@@ -256,7 +256,8 @@ TEST(DisplaySurface, AComposedFrameIsMadeOnTheWindowBandByBandAndKeptAsItsRecipe
   surface.Present(red, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, red.bounds(), red.bounds(), 0});
   EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
   // A present not yet painted: its repaint must not cover the frame.
-  surface.Present(green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{10, 10, 20, 20}, 1});
+  surface.Present(green,
+                  PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{10, 10, 20, 20}, 1});
 
   const FrameRecipe recipe{AddToBlue, &pattern, &red, 7};
   ASSERT_TRUE(surface.ShowComposedFrame(recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect,
