@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "author/png_write.h"
 #include "bench/photo_jpeg.h"
 #include "payload/extract.h"
 #include "payload/reader.h"
 #include "payload/temp_folder.h"
 #include "payload/writer.h"
-#include "tools/png_write.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> PhotoPng() {
       row[x] = lf::Argb(255, channel(x * 255 / 1600), channel(y * 255 / 1200), channel(((x ^ y) & 0x3F) * 3));
     }
   }
-  return lf::tools::EncodePng(picture);
+  return lf::author::EncodePng(picture);
 }
 
 // Ten seconds of 16-bit stereo at 44.1 kHz: a chord with a little noise.

@@ -39,16 +39,16 @@
 
 #include <zlib.h>
 
+#include "base/clock.h"
+#include "base/random.h"
 #include "bench/frame_copy.h"
 #include "bench/hostile_jpeg.h"
 #include "bench/photo_jpeg.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
 #include "payload/writer.h"
-#include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
-#include "platform/random.h"
 #include "slideshow/run.h"
 
 namespace {

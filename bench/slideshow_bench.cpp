@@ -12,9 +12,9 @@
 #include <ctime>
 #include <vector>
 
+#include "base/random.h"
 #include "bench/frame_copy.h"
 #include "gfx/bitmap32.h"
-#include "platform/random.h"
 #include "slideshow/linear_scale.h"
 #include "slideshow/picture_blend.h"
 #include "slideshow/placement.h"

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/random.h"
 #include "bench/frame_copy.h"
 #include "gfx/bitmap32.h"
-#include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
-#include "platform/random.h"
 #include "trans/catalogue.h"
 #include "trans/engine.h"
 

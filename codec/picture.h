@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/cancel.h"
 #include "gfx/bitmap32.h"
-#include "platform/cancel.h"
 
 namespace lf {
 

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/clock.h"
+#include "base/gui_thread.h"
+#include "base/random.h"
 #include "config/preview_pictures.h"
 #include "config/preview_request.h"
 #include "gfx/bitmap32.h"
-#include "platform/clock.h"
-#include "platform/gui_thread.h"
-#include "platform/present_target.h"
-#include "platform/random.h"
+#include "present/present_target.h"
 #include "trans/engine.h"
 
 namespace lf {

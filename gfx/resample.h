@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "base/cancel.h"
 #include "gfx/bitmap32.h"
 #include "gfx/rect.h"
-#include "platform/cancel.h"
 
 namespace lf {
 

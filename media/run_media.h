@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/random.h"
 #include "media/media_device.h"
 #include "media/track_order.h"
 #include "payload/reader.h"
 #include "payload/temp_folder.h"
-#include "platform/random.h"
 #include "slideshow/clip_player.h"
 
 namespace lf {

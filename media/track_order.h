@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace lf {
 

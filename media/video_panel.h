@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "base/random.h"
 #include "gfx/rect.h"
-#include "platform/random.h"
 
 namespace lf {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "base/trace.h"
 #include "payload/path_text.h"
-#include "platform/trace.h"
 
 namespace lf {
 

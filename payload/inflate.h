@@ -7,8 +7,8 @@
 #include <span>
 #include <stdexcept>
 
+#include "base/cancel.h"
 #include "payload/byte_source.h"
-#include "platform/cancel.h"
 
 namespace lf {
 

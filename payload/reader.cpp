@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/trace.h"
+#include "base/trace.h"
 
 namespace lf {
 

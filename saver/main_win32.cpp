@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/win32/application.h"
-#include "config/win32/config_dialog.h"
+#include "dialog/win32/config_dialog.h"
 #include "host/mode.h"
+#include "host/win32/application.h"
 #include "host/win32/full_screen_run.h"
 #include "host/win32/preview_window.h"
 

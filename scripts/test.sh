@@ -52,12 +52,16 @@ configure_and_build() {
 
 mkdir -p "$builds"
 
-# 0. The scripts' own tests: how install-deps.sh reads apt's source lists.
+# 0. The scripts' own tests (how install-deps.sh reads apt's source lists,
+#    the layer check), then the layer check of this tree: no folder includes
+#    one that the README's Layout table does not allow it.
 for t in tests/scripts/*_test.sh; do
   "$t" >"$builds/$(basename "$t" .sh).log" 2>&1
   rc=$?; grep -v '^ok: ' "$builds/$(basename "$t" .sh).log"
   tally_step "$t" $rc
 done
+python3 scripts/check-layers.py
+tally_step "layer order" $?
 
 # 1. Native unit tests.
 t0=$SECONDS

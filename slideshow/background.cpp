@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/trace.h"
+#include "base/trace.h"
 #include "slideshow/picture_blend.h"
 #include "slideshow/placement.h"
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/random.h"
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
 #include "payload/records.h"
 #include "payload/temp_folder.h"
-#include "platform/random.h"
 #include "slideshow/item_caption.h"
 
 namespace lf {

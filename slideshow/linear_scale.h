@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/cancel.h"
 #include "gfx/rect.h"
-#include "platform/cancel.h"
 
 namespace lf {
 

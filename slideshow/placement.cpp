@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/trace.h"
+#include "base/trace.h"
 
 namespace lf {
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/cancel.h"
 #include "codec/picture.h"
 #include "payload/byte_source.h"
 #include "payload/reader.h"
-#include "platform/cancel.h"
 #include "slideshow/prepared_picture.h"
 
 namespace lf {

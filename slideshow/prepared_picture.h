@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/cancel.h"
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
 #include "gfx/rect.h"
-#include "platform/cancel.h"
 #include "slideshow/compose_item.h"
 
 namespace lf {

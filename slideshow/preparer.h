@@ -21,7 +21,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/cancel.h"
+#include "base/cancel.h"
 #include "slideshow/image_cache.h"
 #include "slideshow/prepared_picture.h"
 

@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/gui_thread.h"
+#include "base/random.h"
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
-#include "platform/clock.h"
-#include "platform/gui_thread.h"
-#include "platform/present_target.h"
-#include "platform/random.h"
+#include "present/present_target.h"
 #include "slideshow/caption.h"
 #include "slideshow/clip_player.h"
 #include "slideshow/image_cache.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "payload/records.h"
-#include "platform/random.h"
 
 namespace lf {
 

@@ -1,5 +1,7 @@
 #include "tools/cli.h"
 
+#include "payload/path_text.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -8,9 +10,7 @@
 
 namespace lf::tools {
 
-std::filesystem::path PathArg(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path PathArg(const std::string& utf8) { return PathFromText(utf8); }
 
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32

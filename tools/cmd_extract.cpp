@@ -1,12 +1,14 @@
 #include <iostream>
 
+#include "author/extract_all.h"
 #include "payload/path_text.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/extract_all.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 int RunExtract(const Args& args) {
   CommandLine cl("extract",

@@ -1,12 +1,14 @@
 #include <iostream>
 
+#include "author/inspect.h"
 #include "payload/path_text.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/inspect.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 int RunInspect(const Args& args) {
   CommandLine cl("inspect",

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "author/pack.h"
+#include "author/pack_report.h"
+#include "author/player_search.h"
 #include "payload/path_text.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/pack.h"
-#include "tools/pack_report.h"
-#include "tools/player_search.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 int RunPack(const Args& args) {
   CommandLine cl("pack",

@@ -14,23 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "author/png_write.h"
+#include "author/render.h"
+#include "author/test_pictures.h"
 #include "payload/path_text.h"
-#include "platform/clock.h"
-#include "platform/headless/headless_gui_thread.h"
-#include "platform/headless/headless_target.h"
-#include "platform/random.h"
-#include "slideshow/run_offscreen.h"
+#include "show/run_offscreen.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/png_read.h"
-#include "tools/png_write.h"
 #include "tools/render_item.h"
-#include "tools/test_pictures.h"
 #include "trans/catalogue.h"
-#include "trans/engine.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 namespace {
 
@@ -95,89 +92,10 @@ void AddRenderOptions(CLI::App& app, RenderOptions& o) {
                 "what the desktop shows when the saver starts from it (PNG; default black)");
 }
 
-Bitmap32 LoadPicture(const std::optional<std::filesystem::path>& file, int32_t width,
-                     int32_t height, Bitmap32 (*generate)(int32_t, int32_t)) {
-  if (!file) return generate(width, height);
-  const Bitmap32 read = ReadPng(*file);
-  // Stretched to the size, as a picture in stretch mode would be.
-  Bitmap32 sized(width, height);
-  StretchNearest(sized, sized.bounds(), read, read.bounds());
-  return sized;
-}
-
-// One picture of the run: 0 is the screen before the transition, then one
-// per frame of the effect, then the final frame.
-using FrameSink = std::function<void(int64_t index, const Bitmap32& picture)>;
-
-struct PlayResult {
-  int32_t effect_run = 0;  // 0 when shown at once
-  int64_t effect_frames = 0;
-  int64_t pictures = 0;
-};
-
-// Deterministic: the fake clock starts at the same tick every time, and the
-// engine seeds the generator from it, so a second play repeats the first.
-PlayResult PlayOffScreen(const Bitmap32& old_picture, const Bitmap32& new_picture,
-                         int32_t effect, int32_t steps, const FrameSink& sink) {
-  PlayResult result;
-  HeadlessGuiThread gui(HeadlessGuiThread::Handover::kInline);
-  FakeClock clock(1);
-  Random random(1);
-  HeadlessTarget target(new_picture.width(), new_picture.height());
-  target.picture() = old_picture;
-  sink(result.pictures++, target.picture());
-  target.SetFrameHook([&](const PresentInfo& info, const Bitmap32& picture) {
-    if (info.kind == PresentKind::kEffect) ++result.effect_frames;
-    sink(result.pictures++, picture);
-  });
-  bool terminated = false;
-  {
-    TransitionEngine engine(gui, clock, random);
-    engine.StartTransition(target, new_picture, effect, 0, steps, true,
-                           [&](const TTransThread& sender) {
-                             result.effect_run = sender.effect();
-                             terminated = true;
-                           });
-    if (effect != 0) gui.PumpUntil([&] { return terminated; });
-  }
-  target.FinishFrames();
-  return result;
-}
-
-Bitmap32 ContactSheet(const std::vector<Bitmap32>& frames, int32_t columns) {
-  constexpr int32_t kGap = 8;
-  const int32_t w = frames.front().width(), h = frames.front().height();
-  const auto count = static_cast<int32_t>(frames.size());
-  const int32_t cols = std::min(columns, count);
-  const int32_t rows = (count + cols - 1) / cols;
-  const int64_t sheet_w = int64_t{cols} * (w + kGap) + kGap;
-  const int64_t sheet_h = int64_t{rows} * (h + kGap) + kGap;
-  if (sheet_w > kMaxBitmapSide || sheet_h > kMaxBitmapSide || sheet_w * sheet_h > kMaxBitmapPixels) {
-    throw std::invalid_argument("the contact sheet would be too large: use a smaller --size or fewer frames");
-  }
-  Bitmap32 sheet(static_cast<int32_t>(sheet_w), static_cast<int32_t>(sheet_h));
-  sheet.Fill(Argb(255, 32, 32, 32));
-  for (int32_t i = 0; i < count; ++i) {
-    sheet.CopyRect(frames[static_cast<size_t>(i)], frames[static_cast<size_t>(i)].bounds(),
-                   kGap + (i % cols) * (w + kGap), kGap + (i / cols) * (h + kGap));
-  }
-  return sheet;
-}
-
 std::string FrameFileName(int64_t index) {
   std::string digits = std::to_string(index);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return "frame_" + digits + ".png";
-}
-
-// Sample times of a saver run: every frame at the rate, or the sheet's
-// pictures evenly spread from the start to the end.
-std::vector<uint32_t> SampleTimes(int64_t duration_ms, int64_t count) {
-  std::vector<uint32_t> times;
-  for (int64_t i = 0; i < count; ++i) {
-    times.push_back(static_cast<uint32_t>(count == 1 ? duration_ms : i * duration_ms / (count - 1)));
-  }
-  return times;
 }
 
 int RenderSaver(const RenderOptions& o, const CommandLine& cl) {
@@ -202,7 +120,7 @@ int RenderSaver(const RenderOptions& o, const CommandLine& cl) {
     sizes += (sizes.empty() ? "" : " + ") + std::to_string(m.width) + " x " + std::to_string(m.height);
   }
   options.seed = o.seed;
-  if (o.desktop) options.desktop = LoadPicture(o.desktop, desktop_width, desktop_height, GeneratedOldPicture);
+  if (o.desktop) options.desktop = PictureOfSize(o.desktop, desktop_width, desktop_height, GeneratedOldPicture);
 
   const int64_t duration = int64_t{o.seconds} * 1000;
   std::vector<uint32_t> frame_times;
@@ -273,12 +191,12 @@ int RunRender(const Args& args) {
   }
   if (!o.effect) return cl.UsageError("which effect? (--effect N, or --saver FILE; --list shows the effects)");
 
-  const Bitmap32 old_picture = LoadPicture(o.old_file, o.size.width, o.size.height, GeneratedOldPicture);
-  const Bitmap32 new_picture = LoadPicture(o.new_file, o.size.width, o.size.height, GeneratedNewPicture);
+  const Bitmap32 old_picture = PictureOfSize(o.old_file, o.size.width, o.size.height, GeneratedOldPicture);
+  const Bitmap32 new_picture = PictureOfSize(o.new_file, o.size.width, o.size.height, GeneratedNewPicture);
   if (o.out_dir) std::filesystem::create_directories(*o.out_dir);
 
   int64_t written = 0;
-  PlayResult played = PlayOffScreen(old_picture, new_picture, *o.effect, o.steps,
+  const EffectPlay played = PlayEffectOffscreen(old_picture, new_picture, *o.effect, o.steps,
                                     [&](int64_t index, const Bitmap32& picture) {
                                       if (!o.out_dir) return;
                                       WritePng(*o.out_dir / FrameFileName(index), picture);
@@ -288,14 +206,9 @@ int RunRender(const Args& args) {
   if (o.sheet) {
     // Evenly spaced over every picture of the run, first and last included;
     // the second play repeats the first exactly.
-    const int64_t total = played.pictures;
-    const int64_t wanted = std::min<int64_t>(o.sheet_frames, total);
-    std::vector<int64_t> picks;
-    for (int64_t i = 0; i < wanted; ++i) {
-      picks.push_back(wanted == 1 ? total - 1 : (i * (total - 1) + (wanted - 1) / 2) / (wanted - 1));
-    }
+    const std::vector<int64_t> picks = EvenPicks(played.pictures, o.sheet_frames);
     std::vector<Bitmap32> frames;
-    PlayOffScreen(old_picture, new_picture, *o.effect, o.steps,
+    PlayEffectOffscreen(old_picture, new_picture, *o.effect, o.steps,
                   [&](int64_t index, const Bitmap32& picture) {
                     if (std::find(picks.begin(), picks.end(), index) != picks.end()) frames.push_back(picture);
                   });

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <iostream>
 
+#include "author/utf8.h"
 #include "gfx/bitmap32.h"
 #include "tools/cli.h"
-#include "tools/utf8.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 namespace {
 

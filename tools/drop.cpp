@@ -2,15 +2,17 @@
 
 #include <new>
 
+#include "author/pack.h"
+#include "author/pack_report.h"
+#include "author/player_search.h"
 #include "payload/byte_source.h"
 #include "payload/path_text.h"
 #include "payload/reader.h"
 #include "tools/cli.h"
-#include "tools/pack.h"
-#include "tools/pack_report.h"
-#include "tools/player_search.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 
 namespace fs = std::filesystem;
 

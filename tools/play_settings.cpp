@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "config/settings_text.h"
-#include "payload/read_data.h"
+#include "show/read_data.h"
 #include "tools/cli.h"
 
 namespace lf::tools {

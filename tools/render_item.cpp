@@ -1,7 +1,6 @@
-// `lumaframer render SAVER --item N`: composes one item of a screen saver as
-// the player shows it on a screen of a given size (background, picture placed
-// by its size mode, its mask, its caption) and writes it as a PNG file, so an
-// author can look at a frame without Windows.
+// `lumaframer render SAVER --item N`: one item of a screen saver composed as
+// the player shows it on a screen of a given size, written as a PNG file, so
+// an author can look at a frame without Windows.
 
 #include "tools/render_item.h"
 
@@ -13,16 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "author/png_write.h"
+#include "author/render.h"
 #include "payload/path_text.h"
-#include "payload/reader.h"
-#include "payload/temp_folder.h"
-#include "platform/random.h"
-#include "slideshow/caption_text.h"
-#include "slideshow/compose_item.h"
-#include "slideshow/placement.h"
 #include "tools/cli.h"
 #include "tools/command_line.h"
-#include "tools/png_write.h"
 
 namespace lf::tools {
 namespace {
@@ -56,21 +50,12 @@ int RunRenderItem(const Args& args) {
       ->type_name("S");
   if (const auto done = cl.Parse(args)) return *done;
 
-  const Payload payload = ReadPayloadFile(*saver);
-  TempFolder temp;
-  RendererCaptionText text;
-  Random random(seed);
-  ComposeOptions compose;
-  compose.width = size.width;
-  compose.height = size.height;
   const auto index = static_cast<size_t>(item_number);
-  const Bitmap32 frame = ComposePayloadItem(*saver, payload, index, compose, temp, text, random);
-  WritePng(*out, frame);
-
-  const MediaItem& item = payload.images[index];
-  std::cout << "item " << index << " (" << item.ext << ", size mode "
-            << EffectiveSizeMode(item.item_size_mode, payload.header.stretch) << (item.mask_index >= 0 ? ", masked" : "")
-            << "), " << size.width << " x " << size.height << ": wrote " << PathText(*out) << "\n";
+  const author::RenderedItem item = author::RenderSaverItem(*saver, index, size.width, size.height, seed);
+  author::WritePng(*out, item.frame);
+  std::cout << "item " << index << " (" << item.ext << ", size mode " << item.size_mode
+            << (item.masked ? ", masked" : "") << "), " << size.width << " x " << size.height << ": wrote "
+            << PathText(*out) << "\n";
   return 0;
 }
 

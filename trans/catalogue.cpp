@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace lf {
 

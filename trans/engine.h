@@ -18,11 +18,11 @@
 #include <mutex>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/gui_thread.h"
+#include "base/random.h"
 #include "gfx/bitmap32.h"
-#include "platform/clock.h"
-#include "platform/gui_thread.h"
-#include "platform/present_target.h"
-#include "platform/random.h"
+#include "present/present_target.h"
 #include "trans/trans_thread.h"
 
 namespace lf {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace lf {
 namespace {

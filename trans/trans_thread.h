@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "gfx/bitmap32.h"
-#include "platform/frame_recipe.h"
-#include "platform/present_target.h"
+#include "present/frame_recipe.h"
+#include "present/present_target.h"
 
 namespace lf {
 

@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/interval_stats.h"
+#include "base/random.h"
 #include "gfx/bitmap32.h"
-#include "platform/clock.h"
-#include "platform/interval_stats.h"
-#include "platform/random.h"
 #include "platform/win32/win32_display_surface.h"
 #include "platform/win32/win32_gui_thread.h"
 #include "trans/catalogue.h"

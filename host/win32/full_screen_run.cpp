@@ -4,13 +4,13 @@
 #include <exception>
 #include <new>
 
+#include "base/random.h"
 #include "host/links.h"
 #include "host/win32/application.h"
 #include "host/win32/display.h"
 #include "host/win32/shell_open.h"
 #include "media/wallpaper.h"
 #include "media/win32/desktop_wallpaper_win32.h"
-#include "platform/random.h"
 
 namespace lf::win32 {
 namespace {

@@ -16,9 +16,9 @@
 #include "media/run_media.h"
 #include "media/win32/mci_player.h"
 #include "media/win32/panel_display.h"
-#include "payload/read_data.h"
 #include "platform/win32/win32_display_surface.h"
 #include "platform/win32/win32_gui_thread.h"
+#include "show/read_data.h"
 #include "slideshow/run.h"
 
 namespace lf::win32 {

@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
+#include "base/random.h"
+#include "config/win32/registry_store.h"
 #include "host/win32/application.h"
-#include "platform/random.h"
-#include "platform/win32/registry_store.h"
 
 namespace lf::win32 {
 

@@ -14,9 +14,9 @@
 
 #include "config/panel_state.h"
 #include "host/win32/screen_saver.h"
-#include "payload/read_data.h"
 #include "payload/temp_folder.h"
 #include "platform/win32/window.h"
+#include "show/read_data.h"
 
 namespace lf::win32 {
 

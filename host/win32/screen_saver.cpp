@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
+#include "config/win32/registry_store.h"
 #include "host/password.h"
 #include "host/win32/application.h"
-#include "platform/win32/registry_store.h"
 
 namespace lf::win32 {
 namespace {

@@ -6,13 +6,13 @@
 
 #include <functional>
 
+#include "base/gui_thread.h"
+#include "base/random.h"
 #include "media/linux/clip_frame_sink.h"
 #include "media/linux/frame_panel.h"
 #include "media/linux/linux_media_device.h"
 #include "media/run_media.h"
-#include "platform/gui_thread.h"
-#include "platform/present_target.h"
-#include "platform/random.h"
+#include "present/present_target.h"
 #include "slideshow/run.h"
 
 namespace lf::x11 {

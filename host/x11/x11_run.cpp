@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "base/interval_stats.h"
+#include "base/random.h"
 #include "config/settings_store.h"
 #include "host/exit_filter.h"
 #include "host/links.h"
 #include "host/run_end.h"
 #include "host/x11/open_link_posix.h"
-#include "host/x11/x11_media.h"
 #include "host/x11/run_windows.h"
-#include "payload/read_data.h"
-#include "platform/interval_stats.h"
-#include "platform/random.h"
+#include "host/x11/x11_media.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_gui_thread.h"
 #include "platform/x11/x11_surface.h"
+#include "show/read_data.h"
 
 namespace lf::x11 {
 namespace {

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/gui_thread.h"
 #include "media/media_device.h"
-#include "platform/gui_thread.h"
 
 namespace lf {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/gui_thread.h"
+#include "base/gui_thread.h"
 
 namespace lf {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/frame_recipe.h"
-#include "platform/lent_frame.h"
+#include "present/frame_recipe.h"
+#include "present/lent_frame.h"
 
 namespace lf {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/gui_thread.h"
+#include "base/gui_thread.h"
 
 namespace lf::win32 {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/gui_thread.h"
+#include "base/gui_thread.h"
 #include "platform/headless/headless_gui_thread.h"
 
 namespace lf::x11 {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/lent_frame.h"
 #include "platform/x11/x11_errors.h"
+#include "present/lent_frame.h"
 
 namespace lf::x11 {
 namespace {

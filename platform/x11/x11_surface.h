@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gfx/bitmap32.h"
-#include "platform/present_target.h"
+#include "present/present_target.h"
 
 namespace lf::x11 {
 

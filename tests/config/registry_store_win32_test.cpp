@@ -1,4 +1,4 @@
-#include "platform/win32/registry_store.h"
+#include "config/win32/registry_store.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "config/win32/config_dialog.h"
+#include "config/win32/registry_store.h"
+#include "dialog/win32/config_dialog.h"
 #include "host/win32/application.h"
 #include "host/win32/full_screen_run.h"
 #include "host/win32/preview_window.h"
 #include "payload/payload_fixture.h"
-#include "platform/win32/registry_store.h"
 #include "support/test_files.h"
 
 namespace lf::win32 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/trace.h"
 #include "payload/payload_fixture.h"
-#include "platform/trace.h"
 #include "support/test_files.h"
 
 namespace lf {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "base/clock.h"
+#include "base/random.h"
 #include "platform/win32/win32_display_surface.h"
 #include "platform/win32/win32_gui_thread.h"
 #include "trans/engine.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace lf {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/trace.h"
+#include "base/random.h"
+#include "base/trace.h"
 #include "codec/picture.h"
 #include "slideshow/background.h"
 #include "slideshow/linear_scale.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/trace.h"
+#include "base/trace.h"
 
 namespace lf {
 namespace {

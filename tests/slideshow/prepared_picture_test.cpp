@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "slideshow/caption.h"
 #include "slideshow/compose_item.h"
 #include "slideshow/placement.h"

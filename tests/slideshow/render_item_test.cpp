@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #endif
 
+#include "author/png_read.h"
 #include "codec/fixtures.h"
 #include "payload/path_text.h"
 #include "payload/writer.h"
 #include "support/test_files.h"
-#include "tools/png_read.h"
 
 namespace lf {
 namespace {
@@ -75,7 +75,7 @@ TEST(RenderItemCommand, WritesTheItemsFrameOrExplainsWhyNot) {
   };
 
   ASSERT_EQ(RunCommand(args("--item 0 --size 30x20", "f.png"), dir / "log"), 0);
-  const Bitmap32 frame = tools::ReadPng(dir / "f.png");
+  const Bitmap32 frame = author::ReadPng(dir / "f.png");
   ASSERT_EQ(frame.width(), 30);
   ASSERT_EQ(frame.height(), 20);
   EXPECT_EQ(frame.GetPixel(0, 0), Argb(255, 128, 0, 0));
@@ -122,7 +122,7 @@ TEST(RenderSaverCommand, PlaysTheWholeScreenSaverOnItsVirtualClock) {
     std::string name = "frame_000";
     name += std::to_string(i);
     name += ".png";
-    EXPECT_EQ(tools::ReadPng(dir / "frames" / name).GetPixel(10, 5), expected[i]) << name;
+    EXPECT_EQ(author::ReadPng(dir / "frames" / name).GetPixel(10, 5), expected[i]) << name;
   }
   EXPECT_FALSE(fs::exists(dir / "frames" / "frame_0005.png"));
   EXPECT_TRUE(fs::exists(dir / "sheet.png"));
@@ -158,7 +158,7 @@ TEST(RenderSaverCommand, PicturesSeveralMonitorsSideBySide) {
     std::string name = "frame_000";
     name += std::to_string(i);
     name += ".png";
-    const Bitmap32 picture = tools::ReadPng(dir / "frames" / name);
+    const Bitmap32 picture = author::ReadPng(dir / "frames" / name);
     ASSERT_EQ(picture.width(), 66) << name;
     ASSERT_EQ(picture.height(), 20) << name;
     for (int m = 0; m < 3; ++m) {
@@ -166,7 +166,7 @@ TEST(RenderSaverCommand, PicturesSeveralMonitorsSideBySide) {
     }
     EXPECT_EQ(picture.GetPixel(10, 15), black) << "below the first monitor";
   }
-  EXPECT_EQ(tools::ReadPng(dir / "sheet.png").width(), 66 * 4 + 8 * 5);
+  EXPECT_EQ(author::ReadPng(dir / "sheet.png").width(), 66 * 4 + 8 * 5);
 
   for (const char* bad : {"20x10,", "20x10,x5", "0x5", "20000x10,20000x10"}) {
     std::string b = "--saver ";
@@ -196,7 +196,7 @@ TEST(RenderSaverCommand, OpensAndWritesPathsWithLettersOfAnyScript) {
   a += " --size 20x10 --seconds 1 --sheet ";
   a += Quoted(dir / fs::path(u8"σελίδα.png"));
   ASSERT_EQ(RunCommand(a, scratch / "log"), 0) << PathText(dir);
-  EXPECT_EQ(tools::ReadPng(dir / fs::path(u8"σελίδα.png")).width(), 20 * 4 + 8 * 5);
+  EXPECT_EQ(author::ReadPng(dir / fs::path(u8"σελίδα.png")).width(), 20 * 4 + 8 * 5);
   EXPECT_NE(test::ReadFileBytes(scratch / "log").size(), 0u);
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/random.h"
 #include "gfx/bitmap32.h"
 #include "payload/reader.h"
 #include "payload/writer.h"
-#include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
-#include "platform/random.h"
 #include "slideshow/run.h"
 #include "support/test_files.h"
 

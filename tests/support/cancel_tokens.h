@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/cancel.h"
+#include "base/cancel.h"
 
 namespace lf::test {
 

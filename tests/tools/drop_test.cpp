@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "author/pack.h"
 #include "payload/path_text.h"
 #include "payload/reader.h"
 #include "support/test_files.h"
-#include "tools/pack.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,14 +5,16 @@
 #include <sstream>
 #include <variant>
 
+#include "author/pack.h"
 #include "config/settings.h"
 #include "support/test_files.h"
 #include "tools/cli.h"
-#include "tools/pack.h"
 #include "tools/play_command_line.h"
 #include "tools/play_settings.h"
 
 namespace lf::tools {
+
+using namespace lf::author;
 namespace {
 
 TEST(PlayCommandLine, ReadsTheModes) {

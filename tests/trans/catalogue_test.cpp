@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace lf {
 namespace {

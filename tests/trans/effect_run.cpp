@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/clock.h"
+#include "base/clock.h"
+#include "base/random.h"
 #include "platform/headless/headless_gui_thread.h"
-#include "platform/random.h"
 
 namespace lf::test {
 

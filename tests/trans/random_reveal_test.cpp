@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "base/random.h"
 #include "gfx/raster.h"
 #include "gfx/region.h"
-#include "platform/random.h"
 #include "trans/effect_frames.h"
 #include "trans/effect_run.h"
 #include "trans/reveal_random.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/random.h"
 #include "gfx/draw.h"
-#include "platform/clock.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
-#include "platform/random.h"
 #include "trans/effect_frames.h"
 #include "trans/effect_run.h"
 #include "trans/engine.h"

@@ -1,0 +1,357 @@
+// The JSON manifest of `lumaframer pack`. Its fields are described in the
+// README; every field is checked against what the player accepts, and an
+// error names the manifest, the position of the value and the field.
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "author/file_kinds.h"
+#include "author/json.h"
+#include "author/pack.h"
+#include "payload/path_text.h"
+
+namespace lf::author {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A value named by one of these words, or given as its number.
+struct Word {
+  std::string_view word;
+  int32_t value;
+};
+
+constexpr Word kOrders[] = {{"sequential", 0}, {"random", 1}, {"mixed", 2}};
+constexpr Word kSizeModes[] = {{"fit", 0}, {"stretch", 1}, {"center", 2}, {"random", 3}};
+constexpr Word kPictureModes[] = {{"tile", 0}, {"fit", 1}, {"center", 2}};
+constexpr Word kPositions[] = {{"top-left", 0},    {"top-right", 1},    {"top-center", 2}, {"bottom-left", 3},
+                               {"bottom-right", 4}, {"bottom-center", 5}, {"center", 6}};
+constexpr Word kStyles[] = {{"underline", 1}, {"bold", 2}, {"italic", 4}, {"strikeout", 8}};
+
+template <size_t N>
+int32_t WordOrNumber(const JsonValue& v, const Word (&words)[N], int32_t min, int32_t max) {
+  if (v.is_number()) return static_cast<int32_t>(v.AsInt(min, max));
+  if (!v.is_string()) v.Fail("expected a name or a number");
+  std::string known;
+  for (const auto& w : words) {
+    if (v.AsString() == w.word) return w.value;
+    known += (known.empty() ? "" : ", ") + std::string(w.word);
+  }
+  v.Fail("unknown value \"" + v.AsString() + "\" (known: " + known + ")");
+}
+
+// "#RRGGBB" or a GDI colour number; the payload keeps 0x00BBGGRR.
+int32_t Colour(const JsonValue& v) {
+  if (v.is_number()) return static_cast<int32_t>(v.AsInt(INT32_MIN, INT32_MAX));
+  const std::string& s = v.AsString();
+  auto hex = [&](size_t i) {
+    int out = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      const char c = s[k];
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) v.Fail("expected a colour as \"#RRGGBB\"");
+      out = out * 16 + d;
+    }
+    return out;
+  };
+  if (s.size() != 7 || s[0] != '#') v.Fail("expected a colour as \"#RRGGBB\"");
+  return hex(1) | hex(3) << 8 | hex(5) << 16;
+}
+
+// Checks that an object holds only known members.
+void OnlyKnown(const JsonValue& object, std::initializer_list<std::string_view> known, const std::string& where) {
+  for (const auto& [key, value] : object.AsObject()) {
+    bool ok = false;
+    for (auto k : known) ok = ok || k == key;
+    if (!ok) {
+      std::string list;
+      for (auto k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+      throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")");
+    }
+  }
+}
+
+// The header settings: manifest name and how it is read into the header.
+struct Setting {
+  std::string_view key;
+  std::function<void(const JsonValue&, PayloadHeader&)> read;
+};
+
+std::function<void(const JsonValue&, PayloadHeader&)> Int(int32_t PayloadHeader::*m, int32_t min, int32_t max) {
+  return [m, min, max](const JsonValue& v, PayloadHeader& h) { h.*m = static_cast<int32_t>(v.AsInt(min, max)); };
+}
+std::function<void(const JsonValue&, PayloadHeader&)> Flag(bool PayloadHeader::*m) {
+  return [m](const JsonValue& v, PayloadHeader& h) { h.*m = v.AsBool(); };
+}
+template <size_t N>
+std::function<void(const JsonValue&, PayloadHeader&)> Named(int32_t PayloadHeader::*m, const Word (&words)[N],
+                                                             int32_t min, int32_t max) {
+  return [m, &words, min, max](const JsonValue& v, PayloadHeader& h) { h.*m = WordOrNumber(v, words, min, max); };
+}
+std::function<void(const JsonValue&, PayloadHeader&)> Color(int32_t PayloadHeader::*m) {
+  return [m](const JsonValue& v, PayloadHeader& h) { h.*m = Colour(v); };
+}
+
+const std::vector<Setting>& Settings() {
+  static const std::vector<Setting> settings = {
+      {"seconds", Int(&PayloadHeader::seconds, 1, 3600)},
+      {"display_order", Named(&PayloadHeader::display_order, kOrders, 0, 2)},
+      {"size_mode", Named(&PayloadHeader::stretch, kSizeModes, 0, 3)},
+      {"desktop_start", Flag(&PayloadHeader::desktop_start)},
+      {"loop", Flag(&PayloadHeader::loop)},
+      {"mute", Flag(&PayloadHeader::mute)},
+      {"shuffle", Flag(&PayloadHeader::shuffle_melody)},
+      {"play_one_random", Flag(&PayloadHeader::play_one_random)},
+      {"intro_item", Flag(&PayloadHeader::intro_item)},
+      {"effect_speed", Int(&PayloadHeader::effect_speed, 1, 10)},
+      {"exit_mouse_move", Flag(&PayloadHeader::exit_mouse_move)},
+      {"exit_mouse_button", Flag(&PayloadHeader::exit_mouse_button)},
+      {"exit_keyboard", Flag(&PayloadHeader::exit_keyboard)},
+      {"hide_general_tab", Flag(&PayloadHeader::hide_general_tab)},
+      {"hide_position_tab", Flag(&PayloadHeader::hide_position_tab)},
+      {"hide_effects_tab", Flag(&PayloadHeader::hide_effects_tab)},
+      {"hide_sound_tab", Flag(&PayloadHeader::hide_sound_tab)},
+      {"hide_behavior_tab", Flag(&PayloadHeader::hide_behavior_tab)},
+  };
+  return settings;
+}
+
+const std::vector<Setting>& BackgroundSettings() {
+  static const std::vector<Setting> settings = {
+      {"color1", Color(&PayloadHeader::back_color1)},
+      {"color2", Color(&PayloadHeader::back_color2)},
+      {"gradient", Int(&PayloadHeader::gradient_style, 0, 8)},
+      {"random_colors", Flag(&PayloadHeader::random_colors)},
+      {"random_gradient", Flag(&PayloadHeader::random_gradient)},
+      {"per_item", Flag(&PayloadHeader::background_per_item)},
+      {"picture_mode", Named(&PayloadHeader::background_picture_mode, kPictureModes, 0, 2)},
+  };
+  return settings;
+}
+
+void ReadSettings(const JsonValue& object, const std::vector<Setting>& table, const std::string& where,
+                  PayloadHeader& header, std::initializer_list<std::string_view> also = {}) {
+  for (const auto& [key, value] : object.AsObject()) {
+    bool done = false;
+    for (const auto& s : table) {
+      if (s.key != key) continue;
+      s.read(value, header);
+      done = true;
+    }
+    for (auto k : also) done = done || k == key;
+    if (done) continue;
+    std::string list;
+    for (const auto& s : table) list += (list.empty() ? "" : ", ") + std::string(s.key);
+    for (auto k : also) list += ", " + std::string(k);
+    throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")");
+  }
+}
+
+class ManifestReader {
+ public:
+  ManifestReader(const fs::path& base, const PackOverrides& overrides) : base_(base), overrides_(overrides) {}
+
+  PayloadSpec Read(const JsonValue& root) {
+    root.AsObject();
+    OnlyKnown(root, {"title", "author", "website", "exit_link", "banner_link", "f1_link", "readme", "effects",
+                     "settings", "background", "preview", "banner", "masks", "music", "items"},
+              "");
+    spec_.header.background_picture_mode = 1;
+    Text(root, "title", ExtraString::kTitle);
+    Text(root, "author", ExtraString::kAuthor);
+    Text(root, "website", ExtraString::kWebsite);
+    Text(root, "exit_link", ExtraString::kExitlink);
+    Text(root, "banner_link", ExtraString::kBannerlink);
+    Text(root, "f1_link", ExtraString::kF1link);
+    Text(root, "readme", ExtraString::kReadme);
+    Effects(root.Find("effects"));
+    if (const auto* s = root.Find("settings")) ReadSettings(*s, Settings(), "settings: ", spec_.header);
+    if (const auto* b = root.Find("background")) Background(*b);
+    if (const auto* p = root.Find("preview")) spec_.preview = File(*p, Use::kPreview);
+    if (const auto* b = root.Find("banner")) spec_.banner = File(*b, Use::kBanner);
+    if (const auto* masks = root.Find("masks")) {
+      for (const auto& m : masks->AsArray()) {
+        PayloadSpec::Mask mask;
+        mask.data = File(m, Use::kMask);
+        mask.record.mask_format = *MaskFormatOf(PathText(mask.data.file.extension()));
+        spec_.masks.push_back(std::move(mask));
+      }
+    }
+    if (const auto* music = root.Find("music")) {
+      for (const auto& t : music->AsArray()) {
+        PayloadSpec::Media track;
+        track.data = File(t, Use::kMusic);
+        track.record.ext = PathText(track.data.file.extension());
+        spec_.music.push_back(std::move(track));
+      }
+    }
+    const JsonValue* items = root.Find("items");
+    if (items == nullptr) root.Fail("the manifest names no items (\"items\": [...])");
+    for (const auto& item : items->AsArray()) Item(item);
+    if (spec_.images.empty()) items->Fail("items: the list is empty");
+    ApplyOverrides();
+    return std::move(spec_);
+  }
+
+ private:
+  void Text(const JsonValue& root, std::string_view key, ExtraString field) {
+    const JsonValue* v = root.Find(key);
+    if (v == nullptr) return;
+    try {
+      spec_.extra[field] = PayloadText(v->AsString(), kExtraStringMax, std::string(key));
+    } catch (const PackError& e) {
+      v->Fail(e.what());
+    }
+  }
+
+  void Effects(const JsonValue* v) {
+    std::string& out = spec_.extra[ExtraString::kEffect];
+    out.clear();
+    if (v == nullptr || (v->is_string() && v->AsString() == "all")) {
+      for (int n = 1; n <= 116; ++n) out += static_cast<char>(n);
+      return;
+    }
+    if (v->is_string() && v->AsString() == "none") return;
+    if (!v->is_array()) v->Fail("effects: expected \"all\", \"none\" or a list of effect numbers 1 to 116");
+    std::set<int> chosen;
+    for (const auto& e : v->AsArray()) chosen.insert(static_cast<int>(e.AsInt(1, 116)));
+    for (int n : chosen) out += static_cast<char>(n);
+  }
+
+  ItemData File(const JsonValue& v, Use use) {
+    if (!v.is_string()) v.Fail(std::string(UseName(use)) + ": expected a file name");
+    const std::string& text = v.AsString();
+    if (text.empty()) v.Fail(std::string(UseName(use)) + ": empty file name");
+    fs::path p = PathFromText(text);
+    if (p.is_relative()) p = base_ / p;
+    std::string why;
+    if (!AcceptedExtension(p, use, &why)) v.Fail(PathText(p) + ": " + why);
+    ItemData d = ItemData::FromFile(p);
+    d.label = PathText(p);
+    return d;
+  }
+
+  void Background(const JsonValue& b) {
+    ReadSettings(b, BackgroundSettings(), "background: ", spec_.header, {"picture"});
+    if (const auto* p = b.Find("picture")) {
+      spec_.background = File(*p, Use::kBackground);
+      spec_.header.background_ext = PathText(spec_.background->file.extension());
+    }
+  }
+
+  void Item(const JsonValue& v) {
+    PayloadSpec::Media m;
+    const JsonValue* file = &v;
+    if (v.is_object()) {
+      OnlyKnown(v, {"file", "seconds", "size_mode", "mask", "caption"}, "item: ");
+      file = v.Find("file");
+      if (file == nullptr) v.Fail("item: no \"file\"");
+      if (const auto* s = v.Find("seconds")) m.record.item_seconds = static_cast<int32_t>(s->AsInt(0, 86400));
+      if (const auto* s = v.Find("size_mode")) m.record.item_size_mode = WordOrNumber(*s, kSizeModes, -1, 3);
+      if (const auto* s = v.Find("mask")) {
+        const auto index = s->AsInt(-1, INT32_MAX);
+        const size_t masks = spec_.masks.size();
+        if (index >= static_cast<int64_t>(masks))
+          s->Fail("mask " + std::to_string(index) + " is out of range (the manifest has " + std::to_string(masks) +
+                  (masks == 1 ? " mask)" : " masks)"));
+        m.record.mask_index = static_cast<int32_t>(index);
+      }
+      if (const auto* c = v.Find("caption")) Caption(*c, m.record);
+    }
+    if (!file->is_string()) file->Fail("item: expected a file name");
+    const std::string& text = file->AsString();
+    fs::path p = PathFromText(text);
+    if (p.is_relative()) p = base_ / p;
+    const bool video = AcceptedExtension(p, Use::kVideo).has_value();
+    m.data = File(*file, video ? Use::kVideo : Use::kPicture);
+    m.record.ext = PathText(m.data.file.extension());
+    spec_.images.push_back(std::move(m));
+  }
+
+  void Caption(const JsonValue& c, MediaItem& r) {
+    OnlyKnown(c, {"text", "font", "size", "style", "color", "back_color", "position", "margin", "transparent",
+                  "multi_line", "shadow"},
+              "caption: ");
+    r.caption_size = 24;
+    r.caption_color = 0x00FFFFFF;
+    r.caption_back_color = 0;
+    r.caption_position = 5;
+    r.caption_margin = 10;
+    auto text = [&](std::string_view key, std::string& out) {
+      if (const auto* v = c.Find(key)) {
+        try {
+          out = PayloadText(v->AsString(), kShortStringMax, "caption " + std::string(key));
+        } catch (const PackError& e) {
+          v->Fail(e.what());
+        }
+      }
+    };
+    text("text", r.caption_text);
+    text("font", r.caption_font);
+    if (const auto* v = c.Find("size")) r.caption_size = static_cast<int32_t>(v->AsInt(1, 1000));
+    if (const auto* v = c.Find("style")) {
+      if (v->is_number()) {
+        r.caption_style = static_cast<int32_t>(v->AsInt(0, 15));
+      } else {
+        r.caption_style = 0;
+        for (const auto& s : v->AsArray()) r.caption_style |= WordOrNumber(s, kStyles, 0, 15);
+      }
+    }
+    if (const auto* v = c.Find("color")) r.caption_color = Colour(*v);
+    if (const auto* v = c.Find("back_color")) r.caption_back_color = Colour(*v);
+    if (const auto* v = c.Find("position")) r.caption_position = WordOrNumber(*v, kPositions, 0, 6);
+    if (const auto* v = c.Find("margin")) r.caption_margin = static_cast<int32_t>(v->AsInt(0, 10000));
+    if (const auto* v = c.Find("transparent")) r.caption_transparent = v->AsBool();
+    if (const auto* v = c.Find("multi_line")) r.caption_multi_line = v->AsBool();
+    if (const auto* v = c.Find("shadow")) r.caption_shadow = v->AsBool();
+  }
+
+  void ApplyOverrides() {
+    if (overrides_.title) spec_.extra[ExtraString::kTitle] = PayloadText(*overrides_.title, kExtraStringMax, "title");
+    if (overrides_.preview) spec_.preview = ItemData::FromFile(*overrides_.preview);
+    if (overrides_.background) {
+      spec_.background = ItemData::FromFile(*overrides_.background);
+      spec_.header.background_ext = PathText(overrides_.background->extension());
+    }
+    for (const auto& track : overrides_.music) {
+      PayloadSpec::Media m;
+      m.record.ext = PathText(track.extension());
+      m.data = ItemData::FromFile(track);
+      spec_.music.push_back(std::move(m));
+    }
+  }
+
+  fs::path base_;
+  const PackOverrides& overrides_;
+  PayloadSpec spec_;
+};
+
+}  // namespace
+
+PayloadSpec SpecFromManifestText(std::string_view text, const fs::path& base_folder, const std::string& name,
+                                 const PackOverrides& overrides) {
+  try {
+    const JsonValue root = ParseJson(text);
+    ManifestReader reader(base_folder, overrides);
+    return reader.Read(root);
+  } catch (const JsonError& e) {
+    throw PackError(name + ":" + e.what());
+  }
+}
+
+PayloadSpec SpecFromManifest(const fs::path& manifest, const PackOverrides& overrides) {
+  std::ifstream in(manifest, std::ios::binary);
+  if (!in) throw PackError(PathText(manifest) + ": cannot open the manifest");
+  std::ostringstream text;
+  text << in.rdbuf();
+  PayloadSpec spec = SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
+  // The title also names the settings' key: never left empty.
+  std::string& title = spec.extra[ExtraString::kTitle];
+  if (title.empty()) title = PayloadText(PathText(manifest.stem()), kExtraStringMax, "title");
+  return spec;
+}
+
+}  // namespace lf::author

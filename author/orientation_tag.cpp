@@ -1,0 +1,82 @@
+#include "author/orientation_tag.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "author/jpeg_markers.h"
+
+namespace lf::author {
+
+namespace {
+
+constexpr uint8_t kApp1 = 0xE1;
+constexpr uint16_t kOrientationTag = 274;
+constexpr uint16_t kTypeShort = 3;
+// Bytes per value of each TIFF type (0: a type not known).
+constexpr uint8_t kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+constexpr size_t kExifPrefix = 4 + 6;  // the segment's marker and length, then "Exif\0\0"
+
+uint16_t Read16(const uint8_t* p, bool big_endian) {
+  return big_endian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+}
+
+uint32_t Read32(const uint8_t* p, bool big_endian) {
+  return big_endian ? uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]
+                    : uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+}  // namespace
+
+std::optional<TiffTag> FindTiffTag(std::span<const uint8_t> tiff, uint16_t tag) {
+  if (tiff.size() < 8) return std::nullopt;
+  const uint8_t* base = tiff.data();
+  bool big_endian;
+  if (base[0] == 'M' && base[1] == 'M') big_endian = true;
+  else if (base[0] == 'I' && base[1] == 'I') big_endian = false;
+  else return std::nullopt;
+  if (Read16(base + 2, big_endian) != 42) return std::nullopt;
+  const uint32_t ifd = Read32(base + 4, big_endian);
+  if (ifd < 8 || ifd > tiff.size() - 2) return std::nullopt;
+  const size_t count = Read16(base + ifd, big_endian);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (entry + 12 > tiff.size()) return std::nullopt;
+    if (Read16(base + entry, big_endian) != tag) continue;
+    TiffTag found{Read16(base + entry + 2, big_endian), Read32(base + entry + 4, big_endian), entry + 8, 0, big_endian};
+    const uint16_t type = found.type;
+    if (type >= std::size(kTypeSizes) || kTypeSizes[type] == 0) return std::nullopt;
+    const uint64_t size = uint64_t{kTypeSizes[type]} * found.count;
+    if (size > 4) found.offset = Read32(base + entry + 8, big_endian);
+    if (size > tiff.size() || found.offset > tiff.size() - size) return std::nullopt;
+    found.size = static_cast<size_t>(size);
+    return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<OrientationTag> FindTiffOrientation(std::span<const uint8_t> tiff) {
+  const auto tag = FindTiffTag(tiff, kOrientationTag);
+  if (!tag || tag->type != kTypeShort || tag->count != 1) return std::nullopt;
+  return OrientationTag{tag->offset, tag->big_endian, Read16(tiff.data() + tag->offset, tag->big_endian)};
+}
+
+std::optional<OrientationTag> FindExifOrientation(std::span<const uint8_t> jpeg) {
+  for (const JpegSegment& s : JpegHeaderSegments(jpeg)) {
+    if (s.marker != kApp1 || s.size < kExifPrefix || std::memcmp(&jpeg[s.start + 4], "Exif\0\0", 6) != 0) continue;
+    auto tag = FindTiffOrientation(jpeg.subspan(s.start + kExifPrefix, s.size - kExifPrefix));
+    if (tag) tag->offset += s.start + kExifPrefix;
+    return tag;  // only the first EXIF block counts
+  }
+  return std::nullopt;
+}
+
+bool SetExifOrientation(std::vector<uint8_t>& jpeg, int value) {
+  const auto tag = FindExifOrientation(jpeg);
+  if (!tag) return false;
+  const auto v = static_cast<uint16_t>(value);
+  jpeg[tag->offset] = static_cast<uint8_t>(tag->big_endian ? v >> 8 : v & 0xFF);
+  jpeg[tag->offset + 1] = static_cast<uint8_t>(tag->big_endian ? v & 0xFF : v >> 8);
+  return true;
+}
+
+}  // namespace lf::author

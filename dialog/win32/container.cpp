@@ -1,0 +1,165 @@
+#include "dialog/win32/container.h"
+
+#include <uxtheme.h>
+#include <vsstyle.h>
+
+#include <algorithm>
+
+namespace lf::win32 {
+namespace {
+
+// The body of a tab page as the current visual style draws it, or nothing
+// without one (the classic look has the face colour there).
+HBRUSH ThemedPageBrush(HWND window, SIZE size) {
+  if (!IsAppThemed() || size.cx <= 0 || size.cy <= 0) return nullptr;
+  const HTHEME theme = OpenThemeData(window, L"TAB");
+  if (theme == nullptr) return nullptr;
+  const HDC screen = GetDC(window);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  RECT r{0, 0, size.cx, size.cy};
+  FillRect(memory, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawThemeBackground(theme, memory, TABP_BODY, 0, &r, nullptr);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  CloseThemeData(theme);
+  const HBRUSH brush = CreatePatternBrush(bitmap);
+  DeleteObject(bitmap);
+  return brush;
+}
+
+// Links are blue, the blue of the system's own links; a high-contrast
+// scheme names its own colour for them.
+COLORREF LinkColour() {
+  HIGHCONTRASTA contrast{};
+  contrast.cbSize = sizeof contrast;
+  if (SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0) {
+    return GetSysColor(COLOR_HOTLIGHT);
+  }
+  return RGB(0, 102, 204);
+}
+
+}  // namespace
+
+void KeepFocusOverActivation(HWND window, WPARAM activation, HWND& remembered) {
+  if (LOWORD(activation) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window, focus)) remembered = focus;
+    return;
+  }
+  HWND target = remembered;
+  if (target == nullptr || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+    target = GetNextDlgTabItem(window, nullptr, FALSE);
+  }
+  if (target != nullptr) SetFocus(target);
+}
+
+ControlHost::~ControlHost() {
+  if (page_brush_ != nullptr) DeleteObject(page_brush_);
+}
+
+bool ControlHost::IsLink(HWND window) const {
+  return window != nullptr && std::find(links_.begin(), links_.end(), window) != links_.end();
+}
+
+void ControlHost::BackgroundChanged() {
+  if (page_brush_ != nullptr) DeleteObject(page_brush_);
+  page_brush_ = nullptr;
+  page_brush_size_ = {};
+  if (hwnd() != nullptr) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+HBRUSH ControlHost::BackgroundBrush() {
+  if (face_ != Face::kTabPage) return GetSysColorBrush(COLOR_BTNFACE);
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const SIZE size{client.right, client.bottom};
+  if (page_brush_ == nullptr || size.cx != page_brush_size_.cx || size.cy != page_brush_size_.cy) {
+    if (page_brush_ != nullptr) DeleteObject(page_brush_);
+    page_brush_ = ThemedPageBrush(hwnd(), size);
+    page_brush_size_ = size;
+  }
+  return page_brush_ != nullptr ? page_brush_ : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void ControlHost::PaintBackground(HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  POINT old_origin{};
+  SetBrushOrgEx(dc, 0, 0, &old_origin);
+  FillRect(dc, &client, BackgroundBrush());
+  SetBrushOrgEx(dc, old_origin.x, old_origin.y, nullptr);
+  if (face_ == Face::kBevel) {
+    // A lowered bevel one pixel wide at 96 DPI.
+    const int width = std::max(1, MulDiv(1, static_cast<int>(WindowDpi(hwnd())), 96));
+    for (int i = 0; i < width; ++i) {
+      DrawEdge(dc, &client, BDR_SUNKENOUTER, BF_RECT);
+      InflateRect(&client, -1, -1);
+    }
+  }
+}
+
+bool ControlHost::OnEraseBackground(HDC dc) {
+  PaintBackground(dc);
+  return true;
+}
+
+HBRUSH ControlHost::OnControlColor(HDC dc, HWND control) {
+  SetBkMode(dc, TRANSPARENT);
+  if (IsLink(control)) SetTextColor(dc, LinkColour());
+  // The control paints from its own corner: the brush starts where the
+  // host's background would be under it.
+  POINT at{0, 0};
+  MapWindowPoints(control, hwnd(), &at, 1);
+  SetBrushOrgEx(dc, -at.x, -at.y, nullptr);
+  return BackgroundBrush();
+}
+
+bool ControlHost::OnSetCursor(HWND under, int hit_test) {
+  if (hit_test != HTCLIENT || !IsLink(under)) return false;
+  SetCursor(LoadCursor(nullptr, IDC_HAND));
+  return true;
+}
+
+LRESULT ControlHost::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PRINTCLIENT:
+      // Themed controls ask for the background under them this way.
+      PaintBackground(reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_THEMECHANGED:
+    case WM_SIZE:
+      BackgroundChanged();
+      break;
+    default:
+      break;
+  }
+  return Window::OnMessage(message, wparam, lparam);
+}
+
+bool Container::OnCommand(int id, int code, HWND control) {
+  SendMessageA(sink_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+bool Container::OnNotify(const NMHDR& header, LRESULT& result) {
+  result = SendMessageA(sink_, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  return true;
+}
+
+void Container::OnControlScroll(HWND control, int code, bool horizontal) {
+  SendMessageA(sink_, horizontal ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(control));
+}
+
+bool Container::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  return SendMessageA(sink_, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+bool Container::OnMeasureItem(MEASUREITEMSTRUCT& item) {
+  return SendMessageA(sink_, WM_MEASUREITEM, item.CtlID, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+}  // namespace lf::win32
