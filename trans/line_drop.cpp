@@ -5,38 +5,80 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "trans/effects.h"
+#include "trans/fold_windows.h"
 #include "trans/geometry.h"
 #include "trans/line_drop_box.h"
 #include "trans/pieces.h"
 #include "trans/trans_thread.h"
+#include "trans/window_rules.h"
+
+// Table rows name only the fields that differ from their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace lf {
 
 namespace {
+
+// A line drop: the wipe's window, and the line of the new picture at the
+// window's edge that is drawn out over the part not yet uncovered.
+enum class EdgeLineKind : uint8_t { kColumn, kRow };
+
+struct LineDropRule {
+  int32_t effect;  // its number in the catalogue
+  WindowRule window;
+  EdgeLineKind line;
+  bool over_before;  // drawn over the part before the edge (the wipe runs back), not after it
+};
+
+constexpr LineDropRule kLineDrops[] = {
+    {.effect = 65,  // "Line Drop From Right"
+     .window = {.x = {Zero, Strip, kOn}, .steps = Steps},
+     .line = EdgeLineKind::kColumn,
+     .over_before = false},
+    {.effect = 66,  // "Line Drop From Left"
+     .window = {.x = {Side, Neg<Strip>, kBack}, .steps = Steps},
+     .line = EdgeLineKind::kColumn,
+     .over_before = true},
+    {.effect = 67,  // "Line Drop From Bottom"
+     .window = {.y = {Zero, Strip, kOn}, .steps = Steps},
+     .line = EdgeLineKind::kRow,
+     .over_before = false},
+    {.effect = 68,  // "Line Drop From Up"
+     .window = {.y = {Side, Neg<Strip>, kBack}, .steps = Steps},
+     .line = EdgeLineKind::kRow,
+     .over_before = true},
+};
+
+constexpr bool RowsInOrder() {
+  for (size_t k = 0; k < std::size(kLineDrops); ++k) {
+    if (kLineDrops[k].effect != 65 + static_cast<int32_t>(k)) return false;
+  }
+  return true;
+}
+static_assert(RowsInOrder());
 
 struct EdgeLine {
   Rect src;
   Rect dst;
 };
 
-// The new picture's column x (variants 1, 2) or row y (3, 4) at the edge of
-// the uncovered part, and the not yet uncovered part it is drawn out over.
-// For pictures narrower than the step count the edge can land on the far
-// border; the line read is then kept inside the picture.
-EdgeLine EdgeLineAt(int32_t variant, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const Rect whole{0, 0, w, h};
-  const int32_t col = std::clamp(x, 0, w - 1);
-  const int32_t row = std::clamp(y, 0, h - 1);
+// The new picture's column x or row y at the edge of the uncovered part, and
+// the part not yet uncovered it is drawn out over. For pictures narrower
+// than the step count the edge can land on the far border; the line read is
+// then kept inside the picture.
+EdgeLine EdgeLineAt(const LineDropRule& rule, int32_t x, int32_t y, int32_t w, int32_t h) {
   EdgeLine line;
-  switch (variant) {
-    case 1: line = {Rect{col, 0, col + 1, h}, Rect{x, 0, w, h}}; break;
-    case 2: line = {Rect{col, 0, col + 1, h}, Rect{0, 0, x, h}}; break;
-    case 3: line = {Rect{0, row, w, row + 1}, Rect{0, y, w, h}}; break;
-    default: line = {Rect{0, row, w, row + 1}, Rect{0, 0, w, y}}; break;
+  if (rule.line == EdgeLineKind::kColumn) {
+    const int32_t col = std::clamp(x, 0, w - 1);
+    line = {Rect{col, 0, col + 1, h}, rule.over_before ? Rect{0, 0, x, h} : Rect{x, 0, w, h}};
+  } else {
+    const int32_t row = std::clamp(y, 0, h - 1);
+    line = {Rect{0, row, w, row + 1}, rule.over_before ? Rect{0, 0, w, y} : Rect{0, y, w, h}};
   }
-  line.dst = Intersect(line.dst, whole);
+  line.dst = Intersect(line.dst, Rect{0, 0, w, h});
   if (line.dst.empty()) line.src = Rect{};
   return line;
 }
@@ -65,17 +107,16 @@ bool EmptyPicture(const TTransThread& t) { return t.width() <= 0 || t.height() <
 }  // namespace
 
 void DoLineDrop(TTransThread& thread, int32_t variant) {
-  if (EmptyPicture(thread) || variant < 1 || variant > 4) return;
-  const int32_t W = thread.width(), H = thread.height();
-  const double w = W, h = H, s = thread.steps();
-  const Bitmap32& picture = thread.new_bitmap();
-  TFold window;
-  switch (variant) {
-    case 1: window.Init(0, 0, CeilToInt(w / s), h, thread.steps(), w / s, 0, picture); break;
-    case 2: window.Init(w, 0, -CeilToInt(w / s), h, thread.steps(), -w / s, 0, picture); break;
-    case 3: window.Init(0, 0, w, CeilToInt(h / s), thread.steps(), 0, h / s, picture); break;
-    default: window.Init(0, h, w, -CeilToInt(h / s), thread.steps(), 0, -h / s, picture); break;
+  if (EmptyPicture(thread) || variant < 1 ||
+      variant > static_cast<int32_t>(std::size(kLineDrops))) {
+    return;
   }
+  const LineDropRule& rule = kLineDrops[variant - 1];
+  const int32_t W = thread.width(), H = thread.height();
+  const FoldWindow start = MakeWindow(rule.window, W, H, thread.steps(), 1);
+  TFold window;
+  window.Init(start.x0, start.y0, start.width, start.height, start.steps, start.dx, start.dy,
+              thread.new_bitmap());
   // The last step's window is never shown: the final frame completes the
   // picture instead.
   for (;;) {
@@ -84,8 +125,7 @@ void DoLineDrop(TTransThread& thread, int32_t variant) {
     thread.ShowNew(window.rect, window.show_rect);
     // The window has already moved on: its corner is where the next strip
     // starts.
-    const EdgeLine line =
-        EdgeLineAt(variant, RoundHalfEven(window.x), RoundHalfEven(window.y), W, H);
+    const EdgeLine line = EdgeLineAt(rule, RoundHalfEven(window.x), RoundHalfEven(window.y), W, H);
     thread.ShowNew(line.src, line.dst);
     thread.WaitFrame();
   }

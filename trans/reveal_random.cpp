@@ -1,29 +1,77 @@
 #include "trans/reveal_random.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 #include "base/random.h"
 
+// Table rows name only the fields that differ from their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace lf {
 namespace {
 
+// The grid's d for a W x H picture and S steps.
+int64_t StepsOrHeight(int64_t, int64_t h, int64_t s) { return std::min(s, h); }
+int64_t StepsOrWidth(int64_t w, int64_t, int64_t s) { return std::min(s, w); }
+int64_t StepsOrQuarterHeight(int64_t, int64_t h, int64_t s) { return std::min(s, h / 4); }
+int64_t StepsOrEighthHeight(int64_t, int64_t h, int64_t s) { return std::min(s, h / 8); }
+int64_t Ten(int64_t, int64_t, int64_t) { return 10; }
+
 struct RandomKind {
+  int32_t effect;  // its number in the catalogue
   RandomPiece piece;
-  // d for a W x H picture and S steps.
   int64_t (*grid)(int64_t w, int64_t h, int64_t s);
   bool batches;  // max(1, (d div 4) * 4) entries a frame rather than one
 };
 
 constexpr RandomKind kRandomKinds[] = {
-    {RandomPiece::kRow, [](int64_t, int64_t h, int64_t s) { return std::min(s, h); }, false},
-    {RandomPiece::kColumn, [](int64_t w, int64_t, int64_t s) { return std::min(s, w); }, false},
-    {RandomPiece::kRectangle, [](int64_t, int64_t h, int64_t s) { return std::min(s, h / 4); },
-     true},
-    {RandomPiece::kEllipse, [](int64_t, int64_t h, int64_t s) { return std::min(s, h / 8); }, true},
-    {RandomPiece::kEllipse, [](int64_t, int64_t, int64_t) { return int64_t{10}; }, false},
+    {.effect = 96, .piece = RandomPiece::kRow, .grid = StepsOrHeight, .batches = false},
+    {.effect = 97, .piece = RandomPiece::kColumn, .grid = StepsOrWidth, .batches = false},
+    {.effect = 98, .piece = RandomPiece::kRectangle, .grid = StepsOrQuarterHeight, .batches = true},
+    {.effect = 99, .piece = RandomPiece::kEllipse, .grid = StepsOrEighthHeight, .batches = true},
+    {.effect = 100, .piece = RandomPiece::kEllipse, .grid = Ten, .batches = false},
 };
+
+// How each piece cuts the picture: the band or cell an entry names, and its
+// shape in that box.
+struct PieceShape {
+  RandomPiece piece;
+  bool cells;   // (d + 1)^2 cells, entry (d + 1) y + x, rather than d bands
+  bool cut_x;   // its x range one of the grid's, else the whole width
+  bool cut_y;   // its y range one of the grid's, else the whole height
+  int8_t back;  // cells reaching this many cells back: ellipses about a grid point
+  bool round;   // an ellipse in its box rather than the box
+};
+
+constexpr PieceShape kPieceShapes[] = {
+    {.piece = RandomPiece::kRow, .cells = false, .cut_x = false, .cut_y = true},
+    {.piece = RandomPiece::kColumn, .cells = false, .cut_x = true, .cut_y = false},
+    {.piece = RandomPiece::kRectangle, .cells = true, .cut_x = true, .cut_y = true},
+    {.piece = RandomPiece::kEllipse,
+     .cells = true,
+     .cut_x = true,
+     .cut_y = true,
+     .back = 1,
+     .round = true},
+};
+
+constexpr bool RowsInOrder() {
+  for (size_t k = 0; k < std::size(kRandomKinds); ++k) {
+    if (kRandomKinds[k].effect != 96 + static_cast<int32_t>(k)) return false;
+  }
+  for (size_t k = 0; k < std::size(kPieceShapes); ++k) {
+    if (static_cast<size_t>(kPieceShapes[k].piece) != k) return false;
+  }
+  return true;
+}
+static_assert(RowsInOrder());
+
+const PieceShape& ShapeOf(RandomPiece piece) {
+  return kPieceShapes[std::min(static_cast<size_t>(piece), std::size(kPieceShapes) - 1)];
+}
 
 int32_t Coord(int64_t v) { return static_cast<int32_t>(v); }
 
@@ -35,7 +83,7 @@ RandomGrid RandomGridFor(int32_t variant, int32_t width, int32_t height, int32_t
   g.piece = kind.piece;
   // d = 0 (a picture less than 4 or 8 pixels high) would divide by zero.
   g.d = static_cast<int32_t>(std::max<int64_t>(1, kind.grid(width, height, steps)));
-  const bool cells = g.piece == RandomPiece::kRectangle || g.piece == RandomPiece::kEllipse;
+  const bool cells = ShapeOf(g.piece).cells;
   const uint64_t side = static_cast<uint64_t>(g.d) + 1;
   g.entries = static_cast<uint32_t>(cells ? side * side : static_cast<uint64_t>(g.d));
   g.per_frame = kind.batches ? std::max(1, g.d / 4 * 4) : 1;
@@ -43,28 +91,20 @@ RandomGrid RandomGridFor(int32_t variant, int32_t width, int32_t height, int32_t
 }
 
 Rect RandomEntryBox(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height) {
+  const PieceShape& shape = ShapeOf(grid.piece);
   const int64_t W = width, H = height, d = grid.d;
-  switch (grid.piece) {
-    case RandomPiece::kRow:
-      return Rect{0, Coord(H * entry / d), width, Coord(H * (entry + 1) / d)};
-    case RandomPiece::kColumn:
-      return Rect{Coord(W * entry / d), 0, Coord(W * (entry + 1) / d), height};
-    case RandomPiece::kRectangle:
-    case RandomPiece::kEllipse: {
-      const int64_t x = entry % (d + 1), y = entry / (d + 1);
-      // Ellipses are two cells wide and high, centred on grid point (x, y).
-      const int64_t back = grid.piece == RandomPiece::kEllipse ? 1 : 0;
-      return Rect{Coord(W * (x - back) / d), Coord(H * (y - back) / d), Coord(W * (x + 1) / d),
-                  Coord(H * (y + 1) / d)};
-    }
-  }
-  return Rect{};
+  const int64_t x = shape.cells ? entry % (d + 1) : entry;
+  const int64_t y = shape.cells ? entry / (d + 1) : entry;
+  return Rect{shape.cut_x ? Coord(W * (x - shape.back) / d) : 0,
+              shape.cut_y ? Coord(H * (y - shape.back) / d) : 0,
+              shape.cut_x ? Coord(W * (x + 1) / d) : width,
+              shape.cut_y ? Coord(H * (y + 1) / d) : height};
 }
 
 void AddRandomEntry(const RandomGrid& grid, uint32_t entry, int32_t width, int32_t height,
                     SpanUnion& spans) {
   const Rect box = RandomEntryBox(grid, entry, width, height);
-  if (grid.piece == RandomPiece::kEllipse) {
+  if (ShapeOf(grid.piece).round) {
     spans.Add(RasterRoundRect(box, box.width(), box.height()));
   } else {
     spans.AddRect(box);
