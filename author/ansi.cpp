@@ -16,14 +16,14 @@ constexpr uint16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::optional<uint8_t> ByteFor(uint32_t cp) {
+}  // namespace
+
+std::optional<uint8_t> AnsiByteFor(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::string> Utf8ToAnsi(std::string_view text, std::string* bad) {
   std::string out;
@@ -34,7 +34,7 @@ std::optional<std::string> Utf8ToAnsi(std::string_view text, std::string* bad) {
       if (bad) *bad = Utf8Fault(text).value_or("");
       return std::nullopt;
     }
-    const auto byte = ByteFor(*cp);
+    const auto byte = AnsiByteFor(*cp);
     if (!byte) {
       if (bad) {
         char name[16];

@@ -103,6 +103,16 @@ bool Starts(std::span<const uint8_t> head, size_t at, std::string_view bytes) {
   return head.size() >= at + bytes.size() && std::memcmp(head.data() + at, bytes.data(), bytes.size()) == 0;
 }
 
+// ISO media files hold movies as well as pictures: their major brand tells
+// which, and which kind of picture.
+struct PictureBrand {
+  std::string_view brand, ext;
+};
+constexpr PictureBrand kPictureBrands[] = {
+    {"heic", ".heic"}, {"heix", ".heic"}, {"heim", ".heic"}, {"heis", ".heic"}, {"hevc", ".heic"},
+    {"hevx", ".heic"}, {"mif1", ".heif"}, {"msf1", ".heif"}, {"avif", ".avif"}, {"avis", ".avif"},
+};
+
 }  // namespace
 
 std::string_view UseName(Use use) {
@@ -128,6 +138,11 @@ std::optional<std::string> AcceptedExtension(const std::filesystem::path& file, 
            std::string(UseName(use)) + " (accepted: " + Accepted(use) + ")";
   }
   return std::nullopt;
+}
+
+bool AcceptsExtension(std::string_view ext, Use use) {
+  const Format* f = Find(ext);
+  return f != nullptr && Fits(*f, use);
 }
 
 bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head) {
@@ -158,6 +173,19 @@ bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head) {
     case Sig::kWebp: return Starts(head, 0, "RIFF") && Starts(head, 8, "WEBP");
   }
   return false;
+}
+
+std::optional<std::string> SniffedItemExtension(std::span<const uint8_t> head) {
+  if (Starts(head, 4, "ftyp")) {
+    for (const auto& b : kPictureBrands)
+      if (Starts(head, 8, b.brand)) return std::string(b.ext);
+    return std::nullopt;
+  }
+  // The first row of a kind in the table is the name it is stored under.
+  for (const auto& f : kFormats)
+    if ((f.picture || f.video) && f.sig != Sig::kNone && f.sig != Sig::kIsoMedia && ContentFitsExtension(f.ext, head))
+      return std::string(f.ext);
+  return std::nullopt;
 }
 
 bool IsPictureExtension(std::string_view ext) {

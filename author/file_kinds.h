@@ -29,10 +29,20 @@ std::string_view UseName(Use use);
 // `use`; otherwise none, and `why` says what would have been accepted.
 std::optional<std::string> AcceptedExtension(const std::filesystem::path& file, Use use, std::string* why = nullptr);
 
+// Whether the player accepts an extension (dot included, any letter case)
+// for `use`.
+bool AcceptsExtension(std::string_view ext, Use use);
+
 // Whether the first bytes of a file fit what its extension promises; a
 // format without a fixed signature always fits. `head` is at most the first
 // 64 bytes.
 bool ContentFitsExtension(std::string_view ext, std::span<const uint8_t> head);
+
+// What the first bytes of a file say it is, as the extension a picture or
+// clip of that kind is stored under (".webp", ".avi"); none for content
+// that no signature of a picture or clip matches. `head` is at most the
+// first 64 bytes.
+std::optional<std::string> SniffedItemExtension(std::span<const uint8_t> head);
 
 // An image table extension that the picture loader decodes.
 bool IsPictureExtension(std::string_view ext);

@@ -9,6 +9,7 @@
 
 #include "author/file_kinds.h"
 #include "author/json.h"
+#include "author/name_title.h"
 #include "author/pack.h"
 #include "payload/path_text.h"
 
@@ -350,7 +351,7 @@ PayloadSpec SpecFromManifest(const fs::path& manifest, const PackOverrides& over
   PayloadSpec spec = SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
   // The title also names the settings' key: never left empty.
   std::string& title = spec.extra[ExtraString::kTitle];
-  if (title.empty()) title = PayloadText(PathText(manifest.stem()), kExtraStringMax, "title");
+  if (title.empty()) title = TitleFromName(PathText(manifest.stem()));
   return spec;
 }
 

@@ -12,12 +12,18 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string PackSummary(const PayloadSpec& spec, const PackResult& r) {
-  return "wrote " + PathText(r.output) + ": " + Plural(spec.images.size(), "item", "items") + ", " +
-         Plural(spec.masks.size(), "mask", "masks") + ", " + Plural(spec.music.size(), "track", "tracks") +
-         (spec.background ? ", a background" : "") + (spec.preview ? ", a preview" : "") + "; " +
-         std::to_string(r.layout.file_length) + " bytes, payload " +
-         std::to_string(r.layout.file_length - r.layout.payload_start) + " bytes";
+std::string PackSummary(const PayloadSpec& spec, const PackResult& r, size_t skipped) {
+  std::string text = "wrote " + PathText(r.output) + ": " + Plural(spec.images.size(), "item", "items") + ", " +
+                     Plural(spec.masks.size(), "mask", "masks") + ", " + Plural(spec.music.size(), "track", "tracks") +
+                     (spec.background ? ", a background" : "") + (spec.preview ? ", a preview" : "") + "; " +
+                     std::to_string(r.layout.file_length) + " bytes, payload " +
+                     std::to_string(r.layout.file_length - r.layout.payload_start) + " bytes";
+  if (skipped > 0) text += "; " + Plural(skipped, "file", "files") + " skipped";
+  if (r.replaced_title) {
+    text += r.replaced_title->empty() ? "; it replaced a damaged screen saver"
+                                      : "; it replaced the screen saver \"" + *r.replaced_title + "\"";
+  }
+  return text;
 }
 
 std::string NoPlayerText(const std::vector<std::filesystem::path>& places) {

@@ -149,15 +149,6 @@ std::optional<StoredPicture> Store(const std::vector<uint8_t>& bytes, const std:
   return StoredPicture{EncodePng(picture, transparent), ".png"};
 }
 
-void Prepare(ItemData& data, std::string& ext, const StoreOptions& options) {
-  if (data.file.empty()) return;
-  if (auto stored = PictureToStore(data.file, ext, options)) {
-    std::string label = data.label.empty() ? PathText(data.file) : data.label;
-    data = ItemData::FromBytes(std::move(stored->bytes), std::move(label));
-    ext = std::move(stored->ext);
-  }
-}
-
 }  // namespace
 
 std::optional<StoredPicture> PictureToStore(const fs::path& file, const std::string& ext,
@@ -173,11 +164,13 @@ std::optional<StoredPicture> PictureToStore(const fs::path& file, const std::str
   }
 }
 
-PayloadSpec WithStoredPictures(const PayloadSpec& contents, const StoreOptions& options) {
-  PayloadSpec stored = contents;
-  for (auto& m : stored.images) Prepare(m.data, m.record.ext, options);
-  if (stored.background) Prepare(*stored.background, stored.header.background_ext, options);
-  return stored;
+std::optional<ItemData> StoredItem(const ItemData& data, std::string& ext, const StoreOptions& options) {
+  if (data.file.empty()) return std::nullopt;
+  std::optional<StoredPicture> stored = PictureToStore(data.file, ext, options);
+  if (!stored) return std::nullopt;
+  ItemData ready = ItemData::FromBytes(std::move(stored->bytes), data.label.empty() ? PathText(data.file) : data.label);
+  ext = std::move(stored->ext);
+  return ready;
 }
 
 }  // namespace lf::author

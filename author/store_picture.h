@@ -34,7 +34,9 @@ struct StoredPicture {
 std::optional<StoredPicture> PictureToStore(const std::filesystem::path& file, const std::string& ext,
                                             const StoreOptions& options);
 
-// `contents` with every item picture and the background made ready.
-PayloadSpec WithStoredPictures(const PayloadSpec& contents, const StoreOptions& options);
+// What to store for the item picture or background `data` (of extension
+// `ext`, which changes with the stored kind), or nothing when it is stored as
+// it is. Made for one item at a time, as it is written.
+std::optional<ItemData> StoredItem(const ItemData& data, std::string& ext, const StoreOptions& options);
 
 }  // namespace lf::author

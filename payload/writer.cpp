@@ -135,29 +135,71 @@ std::filesystem::path PartFileFor(const std::filesystem::path& output) {
   return output.parent_path() / name;
 }
 
-PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const PayloadSpec& spec,
-                       const WriteProgressFn& progress) {
-  WriteProgress step;
-  step.total = 1 + spec.images.size() + spec.masks.size() + spec.music.size() + (spec.preview ? 1 : 0) +
-               (spec.banner ? 1 : 0) + (spec.background ? 1 : 0);
-  auto report = [&](std::string label) {
-    step.label = std::move(label);
-    if (progress) progress(step);
-    ++step.done;
-  };
+// The content's size as given: a file's size, or the bytes held.
+uint64_t ContentBytes(const ItemData& d) {
+  if (d.file.empty()) return d.bytes.size();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(d.file, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
 
+// Hands out the items in the order written, each with its progress report
+// and, for pictures, made ready first.
+class Steps {
+ public:
+  Steps(const std::filesystem::path& program, const PayloadSpec& spec, const WriteProgressFn& progress,
+        const PrepareItemFn& prepare)
+      : progress_(progress), prepare_(prepare) {
+    step_.total = 1 + spec.images.size() + spec.masks.size() + spec.music.size() + (spec.preview ? 1 : 0) +
+                  (spec.banner ? 1 : 0) + (spec.background ? 1 : 0);
+    if (!progress_) return;
+    step_.bytes_total = ContentBytes(ItemData::FromFile(program));
+    for (const auto& m : spec.images) step_.bytes_total += ContentBytes(m.data);
+    for (const auto& m : spec.masks) step_.bytes_total += ContentBytes(m.data);
+    for (const auto& m : spec.music) step_.bytes_total += ContentBytes(m.data);
+    for (const auto* d : {&spec.preview, &spec.banner, &spec.background})
+      if (*d) step_.bytes_total += ContentBytes(**d);
+  }
+
+  // Reports that `d` is next.
+  void Start(const ItemData& d) {
+    if (!progress_) return;
+    step_.label = LabelOf(d);
+    progress_(step_);
+    ++step_.done;
+    step_.bytes_done += ContentBytes(d);
+  }
+
+  // Reports `d` and hands it, made ready where it is a picture, to `write`.
+  template <class Write>
+  auto Picture(const ItemData& d, std::string& ext, Write&& write) {
+    Start(d);
+    if (prepare_)
+      if (std::optional<ItemData> ready = prepare_(d, ext)) return write(*ready);
+    return write(d);
+  }
+
+ private:
+  const WriteProgressFn& progress_;
+  const PrepareItemFn& prepare_;
+  WriteProgress step_;
+};
+
+PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const PayloadSpec& spec,
+                       const WriteProgressFn& progress, const PrepareItemFn& prepare) {
+  Steps steps(program, spec, progress, prepare);
   PayloadLayout at;
   PayloadHeader h = spec.header;
-  report(PathText(program.filename()));
-  WriteAsIs(out, ItemData::FromFile(program));
+  const ItemData program_data = ItemData::FromFile(program);
+  steps.Start(program_data);
+  WriteAsIs(out, program_data);
   at.payload_start = out.pos();
   const int64_t p = at.payload_start;
 
   std::vector<MediaItem> images;
   for (const auto& m : spec.images) {
-    report(LabelOf(m.data));
-    const Written w = WriteCompressed(out, m.data);
     MediaItem r = m.record;
+    const Written w = steps.Picture(m.data, r.ext, [&](const ItemData& d) { return WriteCompressed(out, d); });
     r.start = Narrow(w.start - p);
     r.stored_size = Narrow(w.stored);
     r.uncompressed_size = Narrow(w.uncompressed);
@@ -165,7 +207,7 @@ PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const 
   }
   std::vector<MaskItem> masks;
   for (const auto& m : spec.masks) {
-    report(LabelOf(m.data));
+    steps.Start(m.data);
     const Written w = WriteCompressed(out, m.data);
     MaskItem r = m.record;
     r.start = Narrow(w.start - p);
@@ -176,13 +218,13 @@ PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const 
   at.preview = out.pos();
   h.item_data_size = Narrow(at.preview - p);
   if (spec.preview) {
-    report(LabelOf(*spec.preview));
+    steps.Start(*spec.preview);
     WriteAsIs(out, *spec.preview);
   }
   at.banner = out.pos();
   h.preview_size = Narrow(at.banner - at.preview);
   if (spec.banner) {
-    report(LabelOf(*spec.banner));
+    steps.Start(*spec.banner);
     WriteAsIs(out, *spec.banner);
   }
   at.image_table = out.pos();
@@ -203,8 +245,9 @@ PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const 
   h.mask_table_size = Narrow(at.background - at.mask_table);
   h.background_uncompressed_size = 0;
   if (spec.background) {
-    report(LabelOf(*spec.background));
-    h.background_uncompressed_size = Narrow(WriteCompressed(out, *spec.background).uncompressed);
+    const Written w = steps.Picture(*spec.background, h.background_ext,
+                                    [&](const ItemData& d) { return WriteCompressed(out, d); });
+    h.background_uncompressed_size = Narrow(w.uncompressed);
   }
   at.music = out.pos();
   h.background_size = Narrow(at.music - at.background);
@@ -215,7 +258,7 @@ PayloadLayout WriteAll(Output& out, const std::filesystem::path& program, const 
   out.Write(table, "music table");
   std::vector<MediaItem> music;
   for (const auto& m : spec.music) {
-    report(LabelOf(m.data));
+    steps.Start(m.data);
     const Written w = WriteCompressed(out, m.data);
     MediaItem r = m.record;
     r.start = Narrow(w.start - at.music);
@@ -285,14 +328,14 @@ ItemData ItemData::Stored(std::vector<uint8_t> bytes, int64_t uncompressed_size,
 }
 
 PayloadLayout WritePayload(const std::filesystem::path& program, const std::filesystem::path& output,
-                           const PayloadSpec& spec, const WriteProgressFn& progress) {
+                           const PayloadSpec& spec, const WriteProgressFn& progress, const PrepareItemFn& prepare) {
   std::error_code ec;
   if (std::filesystem::equivalent(program, output, ec))
     Fail(PathText(output), "the output would replace the program file it is made from");
   const auto part = PartFileFor(output);
   try {
     Output out(part);
-    PayloadLayout layout = WriteAll(out, program, spec, progress);
+    PayloadLayout layout = WriteAll(out, program, spec, progress, prepare);
     out.Close();
     std::filesystem::rename(part, output, ec);
     if (ec) Fail(PathText(output), "cannot create the file: " + ec.message());

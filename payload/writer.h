@@ -72,14 +72,26 @@ struct WriteProgress {
   size_t done = 0;   // items and sections written so far
   size_t total = 0;  // all of them
   std::string label;  // the one being written
+  // The content given, in bytes (files as they are, before any preparing):
+  // what the items written so far hold, and what all of them hold.
+  uint64_t bytes_done = 0;
+  uint64_t bytes_total = 0;
 };
 using WriteProgressFn = std::function<void(const WriteProgress&)>;
+
+// Makes an item picture or the background ready just before it is written,
+// so that no more than one prepared item is held at a time: returns the
+// content to write in its place, with `ext` changed where its kind changed,
+// or none to write the item as it is.
+using PrepareItemFn = std::function<std::optional<ItemData>(const ItemData& data, std::string& ext)>;
 
 // Writes `program` followed by the payload of `spec` to `output` and returns
 // the layout written. Throws PayloadWriteError naming the item for content
 // that cannot be read or stored (a text too long for its field, an item above
-// 1 GiB, a file that would reach 2 GiB).
+// 1 GiB, a file that would reach 2 GiB); what `prepare` throws passes
+// through. Either way nothing is left at `output`.
 PayloadLayout WritePayload(const std::filesystem::path& program, const std::filesystem::path& output,
-                           const PayloadSpec& spec, const WriteProgressFn& progress = {});
+                           const PayloadSpec& spec, const WriteProgressFn& progress = {},
+                           const PrepareItemFn& prepare = {});
 
 }  // namespace lf

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times `lumaframer pack` of a folder of camera-like 24-megapixel JPEGs, and
-# compares deflate levels 1 (what pack uses for compressed kinds), 6 and 9 on
-# one of those photographs and on an MP3 track and an MPEG clip.
+# Times `lumaframer pack` of a folder of camera-like 24-megapixel JPEGs, with
+# its peak memory (the largest resident set, from GNU time; the goal with
+# --max-size 3840x2160 is below 512 MiB), and compares deflate levels 1 (what
+# pack uses for compressed kinds), 6 and 9 on one of those photographs and on
+# an MP3 track and an MPEG clip.
 #
 #   scripts/bench-pack.sh [native build dir] [-- pack options...]
 #   scripts/bench-pack.sh build/native -- --max-size 3840x2160
@@ -24,8 +26,8 @@ media=$build/bench-media
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-for tool in "$build/tools/lumaframer" "$build/bench/lf_make_photos" "$build/bench/lf_bench"; do
-  if [ ! -x "$tool" ]; then echo "bench-pack: $tool is missing; build with -DLF_BENCH=ON" >&2; exit 1; fi
+for tool in "$build/tools/lumaframer" "$build/bench/lf_make_photos" "$build/bench/lf_bench" /usr/bin/time; do
+  if [ ! -x "$tool" ]; then echo "bench-pack: $tool is missing (build with -DLF_BENCH=ON; GNU time comes from scripts/install-deps.sh)" >&2; exit 1; fi
 done
 
 echo "load before: $(uptime)"
@@ -40,9 +42,11 @@ echo "photographs: $(du -shL "$folder" | cut -f1)"
 echo "pack, $runs runs, options: ${*:-(none)}"
 for run in $(seq "$runs"); do
   start=$(date +%s.%N)
-  taskset -c 1 "$build/tools/lumaframer" pack --quiet -o "$out/photos.scr" "$@" "$folder" >/dev/null
+  /usr/bin/time -f %M -o "$out/peak" taskset -c 1 "$build/tools/lumaframer" pack --quiet -o "$out/photos.scr" "$@" \
+    "$folder" >/dev/null
   end=$(date +%s.%N)
-  printf '  run %d: %.1f s, %s bytes\n' "$run" "$(awk "BEGIN { print $end - $start }")" "$(stat -c %s "$out/photos.scr")"
+  printf '  run %d: %.1f s, %s bytes, peak memory %d MiB\n' "$run" "$(awk "BEGIN { print $end - $start }")" \
+    "$(stat -c %s "$out/photos.scr")" "$(( $(tail -1 "$out/peak") / 1024 ))"
 done
 
 mkdir -p "$media"

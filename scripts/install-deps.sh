@@ -11,6 +11,7 @@ packages=(
   libcli11-dev  # the command's argument parser (header-only; the Windows builds use it too)
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libpixman-1-dev
   libjpeg-turbo-progs  # djpeg, the peer of the JPEG decoding benchmark
+  time                 # GNU time: the pack benchmark's peak memory
   libturbojpeg0-dev    # lossless turns of photographs when packing
   liblcms2-dev         # pictures converted to sRGB when packing
   libwebp-dev libheif-dev  # WebP, HEIC and AVIF pictures read when packing

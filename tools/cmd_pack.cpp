@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -17,6 +16,39 @@ namespace lf::tools {
 
 using namespace lf::author;
 
+namespace {
+
+// The one line of progress drawn over itself on a terminal, and gone again
+// before anything else is printed.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool show) : show_(show) {}
+  ~ProgressLine() { Clear(); }
+
+  void Show(const PackProgress& p) {
+    if (!show_) return;
+    std::string text = "packing " + std::to_string(p.done + 1) + "/" + std::to_string(p.total) + ": " + p.label;
+    if (text.size() > 78) {
+      size_t cut = 75;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+      text = text.substr(0, cut) + "...";
+    }
+    std::cerr << "\r" << text << std::string(drawn_ > text.size() ? drawn_ - text.size() : 0, ' ') << std::flush;
+    drawn_ = text.size();
+  }
+
+  void Clear() {
+    if (drawn_ > 0) std::cerr << "\r" << std::string(drawn_, ' ') << "\r" << std::flush;
+    drawn_ = 0;
+  }
+
+ private:
+  bool show_;
+  size_t drawn_ = 0;
+};
+
+}  // namespace
+
 int RunPack(const Args& args) {
   CommandLine cl("pack",
                  "Builds a screen saver: a copy of the player program with the pictures,\n"
@@ -26,12 +58,13 @@ int RunPack(const Args& args) {
   PackOverrides overrides;
   bool quiet = false;
   AddPathOption(app, "SOURCE", source,
-                "a folder of pictures and clips (taken in name order), or a JSON manifest (.json; see the README)")
+                "a folder of pictures and clips (taken in name order), a JSON manifest (.json; see the README), or "
+                "one picture or clip")
       ->required()
       ->type_name("");
   AddPathOption(app, "-o,--output", output,
-                "the screen saver to write; .scr is put on its name (default: SOURCE's name with .scr, in this "
-                "folder)");
+                "the screen saver to write; .scr is put on its name; a folder (ending in /) gets TITLE.scr "
+                "(default: SOURCE's name with .scr, in this folder)");
   AddPathOption(app, "--player", player_arg, "the player program to copy (default: the first one found of those below)");
   AddTextOption(app, "--title", overrides.title, "the title (default: the folder's name or the manifest's)");
   AddPathOption(app, "--preview", overrides.preview, "the picture of the small preview: a Windows bitmap");
@@ -50,37 +83,31 @@ int RunPack(const Args& args) {
   StoreOptions store;
   if (app.count("--max-size") > 0) store.max_size = BoxSize{max_size.width, max_size.height};
 
-  std::filesystem::path player;
-  if (player_arg) {
-    player = *player_arg;
-  } else if (const auto found = FirstFile(places)) {
-    player = *found;
-  } else {
-    std::cerr << "lumaframer pack: " << NoPlayerText(places) << "\nbuild it, or name one with --player FILE\n";
-    return kExitFailure;
-  }
-
   try {
-    std::vector<std::string> skipped;
-    std::error_code ec;
-    const PayloadSpec spec = std::filesystem::is_directory(*source, ec) ? SpecFromFolder(*source, overrides, &skipped)
-                                                                       : SpecFromManifest(*source, overrides);
-    for (const auto& s : skipped) std::cerr << "lumaframer pack: skipped " << s << ": not a picture or video clip\n";
-    const auto target = output ? *output : DefaultOutputFor(*source);
+    const PackSource from = ReadPackSource(*source, overrides);
+    for (const auto& s : from.skipped) std::cerr << "lumaframer pack: skipped " << s.name << ": " << s.reason << "\n";
+    const auto target = output ? OutputInto(*output, overrides.title.value_or(from.name)) : DefaultOutputFor(*source);
 
-    const bool show = !quiet && IsTerminal(stderr);
-    size_t drawn = 0;
-    const PackResult r = PackSaver(spec, player, target, [&](const WriteProgress& p) {
-      if (!show) return;
-      std::string line = "packing " + std::to_string(p.done + 1) + "/" + std::to_string(p.total) + ": " + p.label;
-      if (line.size() > 78) line = line.substr(0, 75) + "...";
-      std::fprintf(stderr, "\r%-*s", static_cast<int>(std::max(drawn, line.size())), line.c_str());
-      drawn = line.size();
-    }, store);
-    if (show) std::fprintf(stderr, "\r%*s\r", static_cast<int>(drawn), "");
+    std::filesystem::path player;
+    if (player_arg) {
+      player = *player_arg;
+    } else if (const auto found = FirstFile(places)) {
+      player = *found;
+    } else {
+      std::cerr << "lumaframer pack: " << NoPlayerText(places) << "\nbuild it, or name one with --player FILE\n";
+      return kExitFailure;
+    }
 
-    for (const auto& w : r.warnings) std::cerr << "lumaframer pack: warning: " << w << "\n";
-    std::cout << PackSummary(spec, r) << "\n";
+    ProgressLine line(!quiet && IsTerminal(stderr));
+    PackListener listener;
+    listener.progress = [&](const PackProgress& p) { line.Show(p); };
+    listener.warning = [&](const std::string& w) {
+      line.Clear();
+      std::cerr << "lumaframer pack: warning: " << w << "\n";
+    };
+    const PackResult r = PackSaver(from.spec, player, target, listener, store);
+    line.Clear();
+    std::cout << PackSummary(from.spec, r, from.skipped.size()) << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
     std::cerr << "lumaframer pack: " << e.what() << "\n";

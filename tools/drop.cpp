@@ -5,9 +5,7 @@
 #include "author/pack.h"
 #include "author/pack_report.h"
 #include "author/player_search.h"
-#include "payload/byte_source.h"
 #include "payload/path_text.h"
-#include "payload/reader.h"
 #include "tools/cli.h"
 
 namespace lf::tools {
@@ -25,24 +23,6 @@ fs::path Named(const fs::path& p) {
   return out;
 }
 
-bool IsManifestName(const fs::path& p) {
-  std::string ext = PathText(p.extension());
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".json";
-}
-
-// A file made by an earlier drop ends in a payload trailer; anything else
-// at the output's place is someone's file and stays.
-bool IsScreenSaver(const fs::path& file) {
-  try {
-    FileSource source(file);
-    return ReadTrailer(source).has_value();
-  } catch (const SourceError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 std::optional<fs::path> DroppedPath(const Args& args, bool console_of_its_own) {
@@ -58,33 +38,25 @@ fs::path DropOutputFor(const fs::path& source) {
   const fs::path named = Named(source);
   if (!named.has_relative_path()) throw PackError(PathText(named) + ": a drive has no name to give a screen saver; "
                                                   "drop a folder of it instead");
-  fs::path name = named.filename();
-  std::error_code ec;
-  if (!fs::is_directory(named, ec)) name.replace_extension();
-  return named.parent_path() / WithScrExtension(name);
+  return named.parent_path() / DefaultOutputFor(named);
 }
 
 DropOutcome PackDropped(const fs::path& source, const fs::path& self) {
   try {
     const fs::path named = Named(source);
-    std::error_code ec;
-    const bool folder = fs::is_directory(named, ec);
-    if (!folder && !IsManifestName(named))
-      throw PackError(PathText(named) + ": not a folder or a manifest (.json); drop a folder of pictures and clips, "
-                      "or a manifest");
+    const fs::path output = DropOutputFor(named);
+    const PackSource from = ReadPackSource(named, {});
     const auto places = PlayerCandidates(self);
     const auto player = FirstFile(places);
     if (!player) throw PackError(NoPlayerText(places) + "\nput lumaframer.scr beside this program");
 
-    std::vector<std::string> skipped;
-    const PayloadSpec spec = folder ? SpecFromFolder(named, {}, &skipped) : SpecFromManifest(named, {});
-    const fs::path output = DropOutputFor(named);
-    if (fs::exists(output, ec) && !IsScreenSaver(output))
-      throw PackError(PathText(output) + ": already exists and is not a screen saver; it is left as it is: move or "
-                      "rename it, then drop again");
-    const PackResult r = PackSaver(spec, *player, output);
-    std::string text = PackSummary(spec, r);
-    for (const auto& s : skipped) text += "\nskipped " + s + ": not a picture or video clip";
+    std::vector<std::string> warnings;
+    PackListener listener;
+    listener.warning = [&](const std::string& w) { warnings.push_back(w); };
+    const PackResult r = PackSaver(from.spec, *player, output, listener);
+    std::string text = PackSummary(from.spec, r, from.skipped.size());
+    for (const auto& s : from.skipped) text += "\nskipped " + s.name + ": " + s.reason;
+    for (const auto& w : warnings) text += "\nwarning: " + w;
     return {true, text};
   } catch (const std::bad_alloc&) {
     throw;

@@ -1,6 +1,7 @@
 #pragma once
-// Packing a folder or a manifest dropped onto the command's program file in
-// Explorer, which starts it with that one path and a console of its own.
+// Packing a folder, a manifest or a picture dropped onto the command's
+// program file in Explorer, which starts it with that one path and a console
+// of its own.
 
 #include <filesystem>
 #include <optional>
@@ -16,8 +17,8 @@ namespace lf::tools {
 std::optional<std::filesystem::path> DroppedPath(const Args& args, bool console_of_its_own);
 
 // Where a drop writes its screen saver: FOLDER.scr beside a folder, NAME.scr
-// beside a manifest NAME.json. Throws PackError for a drive's root, which has
-// no name to give it.
+// beside a manifest NAME.json or a picture NAME.jpg (see DefaultOutputFor).
+// Throws PackError for a drive's root, which has no name to give it.
 std::filesystem::path DropOutputFor(const std::filesystem::path& source);
 
 struct DropOutcome {
@@ -26,8 +27,9 @@ struct DropOutcome {
 };
 
 // Packs `source` with the player found beside `self` (the command's program
-// file) into DropOutputFor(source). A previous screen saver there is replaced;
-// any other file is left alone and the drop refused.
+// file) into DropOutputFor(source). A previous screen saver there is replaced
+// (the text says so when it had another title); any other file is left alone
+// and the drop refused.
 DropOutcome PackDropped(const std::filesystem::path& source, const std::filesystem::path& self);
 
 // Packs a dropped path and shows the outcome to someone who has no console

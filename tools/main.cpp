@@ -8,6 +8,7 @@
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/console.h"
 #include "tools/drop.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const lf::tools::ConsoleOutput console;
   lf::tools::Args args = lf::tools::Utf8Arguments(argc, argv, 1);
   if (const auto dropped = lf::tools::DroppedPath(args, lf::tools::ConsoleOfItsOwn())) {
     try {

@@ -23,14 +23,15 @@ TEST(PackFolder, TakesPicturesAndClipsInNameOrderAndSkipsTheRest) {
   test::WriteFileBytes(dir / "c.avi", Text(std::string_view("RIFF\0\0\0\0AVI LIST", 16)));
   test::WriteFileBytes(dir / "notes.txt", Text("hello"));
   test::WriteFileBytes(dir / ".hidden.jpg", Text("\xFF\xD8\xFF\xE0"));
-  std::vector<std::string> skipped;
+  std::vector<SkippedFile> skipped;
   const PayloadSpec contents = SpecFromFolder(dir.path(), {}, &skipped);
   ASSERT_EQ(contents.images.size(), 3u);
   EXPECT_EQ(contents.images[0].data.file.filename(), "A.jpg");
   EXPECT_EQ(contents.images[1].data.file.filename(), "b.PNG");
   EXPECT_EQ(contents.images[2].record.ext, ".avi");
   EXPECT_EQ(contents.images[1].record.ext, ".PNG");
-  EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].name, "notes.txt");
   EXPECT_EQ(contents.extra[ExtraString::kTitle], dir.path().filename().string());
   EXPECT_EQ(contents.extra[ExtraString::kEffect].size(), 116u);
   EXPECT_NO_THROW(CheckSpecFiles(contents));
@@ -179,12 +180,15 @@ TEST(PackManifest, TitleDefaultsToTheManifestsName) {
   }
 }
 
-TEST(PackOutput, AlwaysEndsInScr) {
+TEST(PackOutput, AlwaysEndsInScrAndKeepsEveryDotOfItsName) {
   EXPECT_EQ(WithScrExtension("demo"), fs::path("demo.scr"));
-  EXPECT_EQ(WithScrExtension("demo.exe"), fs::path("demo.scr"));
+  EXPECT_EQ(WithScrExtension("demo.exe"), fs::path("demo.exe.scr"));
+  EXPECT_EQ(WithScrExtension("demo.Json"), fs::path("demo.scr"));
   EXPECT_EQ(WithScrExtension("DEMO.SCR"), fs::path("DEMO.SCR"));
   EXPECT_EQ(DefaultOutputFor("some/where/holiday.json"), fs::path("holiday.scr"));
   EXPECT_EQ(DefaultOutputFor("some/where/pictures/"), fs::path("pictures.scr"));
+  EXPECT_EQ(DefaultOutputFor("some/where/2023.07.14 Beach"), fs::path("2023.07.14 Beach.scr"));
+  EXPECT_EQ(DefaultOutputFor("some/where/beach.JPG"), fs::path("beach.scr"));
 }
 
 }  // namespace

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
+#include "support/command_fixture.h"
 #include "support/test_files.h"
 
 namespace lf::tools {
@@ -19,48 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Command : public ::testing::Test {
- protected:
-  // Runs the command with `args`; its output lands in out_ and err_.
-  int Run(const std::string& args, const fs::path& command = LF_LUMAFRAMER_EXE) {
-    // Built up piece by piece: GCC 12 misreports one long chain of + here.
-    std::string line = Quoted(command);
-    line += ' ';
-    line += args;
-    line += " >";
-    line += Quoted(dir_ / "out.txt");
-    line += " 2>";
-    line += Quoted(dir_ / "err.txt");
-#ifdef _WIN32
-    // cmd.exe drops the outermost pair of quotes of a line that starts with one.
-    line = "\"" + line + "\"";
-#endif
-    const int rc = std::system(line.c_str());
-    out_ = Slurp(dir_ / "out.txt");
-    err_ = Slurp(dir_ / "err.txt");
-#ifdef _WIN32
-    return rc;
-#else
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static std::string Quoted(fs::path p) {
-    p.make_preferred();  // cmd.exe takes a leading '/' for a switch
-    std::string q = "\"";
-    q += p.string();
-    q += '"';
-    return q;
-  }
-
-  test::ScratchDir dir_;
-  std::string out_, err_;
-};
+using test_support::Command;
 
 TEST_F(Command, HelpNamesEveryOptionAndVersionIsTheProjects) {
   struct Case {

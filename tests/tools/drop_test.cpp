@@ -54,6 +54,8 @@ TEST(Drop, TheScreenSaverGoesBesideTheFolderOrTheManifest) {
   EXPECT_EQ(DropOutputFor(root / "photos" / "holiday"), root / "photos" / "holiday.scr");
   EXPECT_EQ(DropOutputFor(root / "photos" / "holiday" / ""), root / "photos" / "holiday.scr");
   EXPECT_EQ(DropOutputFor(root / "shows" / "Summer.json"), root / "shows" / "Summer.scr");
+  EXPECT_EQ(DropOutputFor(root / "photos" / "2023.07.14 Beach"), root / "photos" / "2023.07.14 Beach.scr");
+  EXPECT_EQ(DropOutputFor(root / "photos" / "St. Ives" / ""), root / "photos" / "St. Ives.scr");
   EXPECT_THROW(DropOutputFor(fs::absolute("/").root_path()), PackError);
 }
 
@@ -84,11 +86,13 @@ TEST_F(DropPack, AFolderBecomesFolderScrBesideItAndADropAgainReplacesIt) {
   }
 }
 
-TEST_F(DropPack, AManifestBecomesItsNameScrBesideIt) {
+TEST_F(DropPack, AManifestOrAPictureBecomesItsNameScrBesideIt) {
   test::WriteFileBytes(folder_ / "show.json", Text(R"({"items": ["a.bmp"]})"));
-  const DropOutcome out = PackDropped(folder_ / "show.json", self_);
-  ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_EQ(ReadPayloadFile(folder_ / "show.scr").images.size(), 1u);
+  for (const char* dropped : {"show.json", "a.bmp"}) {
+    const DropOutcome out = PackDropped(folder_ / dropped, self_);
+    ASSERT_TRUE(out.ok) << dropped << ": " << out.text;
+    EXPECT_EQ(ReadPayloadFile(folder_ / fs::path(dropped).replace_extension(".scr")).images.size(), 1u) << dropped;
+  }
 }
 
 TEST_F(DropPack, RefusalsNameTheReasonAndLeaveFilesAsTheyWere) {
@@ -100,7 +104,7 @@ TEST_F(DropPack, RefusalsNameTheReasonAndLeaveFilesAsTheyWere) {
   const Case cases[] = {
       {"another file's name taken", [&] { test::WriteFileBytes(output_, Text("my own")); return folder_; },
        "is not a screen saver"},
-      {"a picture dropped", [&] { return folder_ / "a.bmp"; }, "not a folder or a manifest"},
+      {"a text dropped", [&] { return folder_ / "notes.txt"; }, "not a folder, a manifest (.json), a picture"},
       {"a bad manifest", [&] { test::WriteFileBytes(folder_ / "bad.json", Text("{\"items\": 3}")); return folder_ / "bad.json"; },
        "bad.json"},
       {"no player", [&] { fs::remove(dir_ / "bin" / "lumaframer.scr"); return folder_; }, "no player program found"},
