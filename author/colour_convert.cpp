@@ -69,11 +69,13 @@ void ConvertToSrgb(Bitmap32& picture, std::span<const uint8_t> icc) {
     cmsDoTransform(t.get(), picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
 }
 
-std::vector<uint8_t> ProfileWithSrgbCurve(const Chromaticities& c) {
+namespace {
+
+std::vector<uint8_t> ProfileWithCurve(const Chromaticities& c, cmsToneCurve* built) {
+  const std::unique_ptr<cmsToneCurve, CurveFree> curve(built);
+  if (!curve) throw std::runtime_error("cannot build a tone curve");
   const cmsCIExyY white{c.white_x, c.white_y, 1.0};
   const cmsCIExyYTRIPLE primaries{{c.red_x, c.red_y, 1.0}, {c.green_x, c.green_y, 1.0}, {c.blue_x, c.blue_y, 1.0}};
-  const std::unique_ptr<cmsToneCurve, CurveFree> curve(cmsBuildParametricToneCurve(nullptr, 4, kSrgbCurve));
-  if (!curve) throw std::runtime_error("cannot build a tone curve");
   cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
   const Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
   cmsUInt32Number size = 0;
@@ -81,6 +83,16 @@ std::vector<uint8_t> ProfileWithSrgbCurve(const Chromaticities& c) {
   std::vector<uint8_t> bytes(size);
   if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) throw std::runtime_error("cannot build a profile");
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ProfileWithSrgbCurve(const Chromaticities& c) {
+  return ProfileWithCurve(c, cmsBuildParametricToneCurve(nullptr, 4, kSrgbCurve));
+}
+
+std::vector<uint8_t> ProfileWithGamma(const Chromaticities& c, double exponent) {
+  return ProfileWithCurve(c, cmsBuildGamma(nullptr, exponent));
 }
 
 }  // namespace lf::author

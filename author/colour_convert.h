@@ -32,8 +32,15 @@ struct Chromaticities {
   double red_x, red_y, green_x, green_y, blue_x, blue_y, white_x, white_y;
 };
 
+// sRGB's own primaries and white point.
+constexpr Chromaticities kSrgbChromaticities{0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
+
 // An ICC profile of an RGB space with these primaries and sRGB's tone curve
 // (what a picture described by code points instead of a profile needs).
 std::vector<uint8_t> ProfileWithSrgbCurve(const Chromaticities& c);
+
+// The same with a plain power curve: linear light is the stored value
+// raised to `exponent` (2.2 for a picture stored with gamma 1/2.2).
+std::vector<uint8_t> ProfileWithGamma(const Chromaticities& c, double exponent);
 
 }  // namespace lf::author

@@ -1,12 +1,18 @@
 #include "author/icc_profile.h"
 
-#include <zlib.h>
+#include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 
-#include "author/jpeg_markers.h"
-#include "author/orientation_tag.h"
+#include "author/colour_convert.h"
+#include "author/jpeg_read.h"
+#include "author/png_colour.h"
 
 namespace lf::author {
 
@@ -14,84 +20,98 @@ namespace {
 
 constexpr uint8_t kApp2 = 0xE2;
 constexpr std::string_view kIccId("ICC_PROFILE\0", 12);
-constexpr size_t kChunkHead = 4 + 12 + 2;  // marker, length, identifier, sequence number and count
-constexpr uint16_t kTiffIccTag = 34675;
 // Real profiles are kilobytes, a few megabytes at most; a larger one is damage.
-constexpr size_t kMaxProfileBytes = size_t{16} << 20;
+constexpr tmsize_t kMaxProfileBytes = tmsize_t{16} << 20;
 
 std::optional<std::vector<uint8_t>> FromJpeg(std::span<const uint8_t> jpeg) {
-  std::vector<std::span<const uint8_t>> chunks;
-  int count = 0;
-  for (const JpegSegment& s : JpegHeaderSegments(jpeg)) {
-    const auto segment = jpeg.subspan(s.start, s.size);
-    if (!IsIccChunk(segment) || segment.size() < kChunkHead) continue;
-    const int number = segment[16], total = segment[17];
-    if (count == 0) {
-      count = total;
-      chunks.assign(static_cast<size_t>(count), {});
-    }
-    if (total != count || number < 1 || number > count || !chunks[static_cast<size_t>(number - 1)].empty())
-      return std::nullopt;
-    chunks[static_cast<size_t>(number - 1)] = segment.subspan(kChunkHead);
+  try {
+    return ReadJpegInfo(jpeg, true).icc;
+  } catch (const DecodeError&) {
+    return std::nullopt;  // no header, so no profile either; decoding says why
   }
-  if (count == 0) return std::nullopt;
-  std::vector<uint8_t> profile;
-  for (const auto& c : chunks) {
-    if (c.empty()) return std::nullopt;
-    profile.insert(profile.end(), c.begin(), c.end());
-  }
-  return profile;
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+// A TIFF file in memory, read by libtiff through these functions.
+struct MemoryFile {
+  std::span<const uint8_t> data;
+  uint64_t pos = 0;
+};
 
-std::optional<std::vector<uint8_t>> Inflate(std::span<const uint8_t> data) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return std::nullopt;
-  std::vector<uint8_t> out(64 * 1024);
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    if (z.total_out == out.size()) {
-      if (out.size() >= kMaxProfileBytes) break;
-      out.resize(out.size() * 2);
-    }
-    z.next_out = out.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
-    rc = inflate(&z, Z_NO_FLUSH);
-  }
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) return std::nullopt;
-  return out;
+MemoryFile* FileOf(thandle_t h) { return static_cast<MemoryFile*>(h); }
+
+tmsize_t OnRead(thandle_t h, void* out, tmsize_t count) {
+  MemoryFile* f = FileOf(h);
+  if (count <= 0 || f->pos >= f->data.size()) return 0;
+  const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), f->data.size() - f->pos);
+  std::memcpy(out, f->data.data() + f->pos, static_cast<size_t>(n));
+  f->pos += n;
+  return static_cast<tmsize_t>(n);
 }
 
-std::optional<std::vector<uint8_t>> FromPng(std::span<const uint8_t> png) {
-  size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const uint32_t length = Be32(&png[at]);
-    if (length > png.size() - at - 12) return std::nullopt;
-    const std::string_view type(reinterpret_cast<const char*>(&png[at + 4]), 4);
-    if (type == "IDAT" || type == "IEND") return std::nullopt;  // the profile must come before the pixels
-    if (type == "iCCP") {
-      const auto data = png.subspan(at + 8, length);
-      const auto* end = static_cast<const uint8_t*>(std::memchr(data.data(), 0, std::min<size_t>(data.size(), 80)));
-      if (end == nullptr) return std::nullopt;
-      const auto name_size = static_cast<size_t>(end - data.data());
-      if (name_size + 2 > data.size() || data[name_size + 1] != 0) return std::nullopt;  // method 0: zlib
-      return Inflate(data.subspan(name_size + 2));
-    }
-    at += 12 + length;
-  }
-  return std::nullopt;
+tmsize_t OnWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t OnSeek(thandle_t h, toff_t offset, int whence) {
+  MemoryFile* f = FileOf(h);
+  const uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->data.size() : 0;
+  if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+  f->pos = base + offset;
+  return f->pos;
 }
+
+int OnClose(thandle_t) { return 0; }
+toff_t OnSize(thandle_t h) { return FileOf(h)->data.size(); }
+int OnMap(thandle_t, void**, toff_t*) { return 0; }
+void OnUnmap(thandle_t, void*, toff_t) {}
+int OnMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }  // silent
+
+struct OptionsFree {
+  void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+struct TiffClose {
+  void operator()(TIFF* t) const { TIFFClose(t); }
+};
 
 std::optional<std::vector<uint8_t>> FromTiff(std::span<const uint8_t> tiff) {
-  const auto tag = FindTiffTag(tiff, kTiffIccTag);
-  if (!tag || tag->size == 0 || tag->size > kMaxProfileBytes) return std::nullopt;
-  const auto bytes = tiff.subspan(tag->offset, tag->size);
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  MemoryFile file{tiff};
+  const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+  if (!options) return std::nullopt;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxProfileBytes);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnMessage, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnMessage, nullptr);
+  const std::unique_ptr<TIFF, TiffClose> tif(TIFFClientOpenExt("picture", "r", &file, OnRead, OnWrite, OnSeek,
+                                                               OnClose, OnSize, OnMap, OnUnmap, options.get()));
+  uint32_t size = 0;
+  const void* profile = nullptr;
+  if (!tif || !TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &size, &profile) || profile == nullptr || size == 0)
+    return std::nullopt;
+  const auto* bytes = static_cast<const uint8_t*>(profile);
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// libpng's own measure: a gamma this close to 1/2.2 is sRGB's.
+bool NearSrgbGamma(double gamma) { return std::abs(gamma * 2.2 - 1.0) <= 0.05; }
+
+std::optional<std::vector<uint8_t>> FromPng(std::span<const uint8_t> png, bool described) {
+  auto header = ReadPngHeader(png);
+  if (!header) return std::nullopt;
+  if (header->icc || !described || header->srgb || (!header->gamma && !header->chromaticities))
+    return std::move(header->icc);
+  const Chromaticities c = header->chromaticities.value_or(kSrgbChromaticities);
+  try {
+    if (!header->gamma || NearSrgbGamma(*header->gamma)) return ProfileWithSrgbCurve(c);
+    return ProfileWithGamma(c, 1.0 / *header->gamma);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;  // primaries Little CMS cannot build a space from: left as they are
+  }
+}
+
+std::optional<std::vector<uint8_t>> ProfileOf(std::span<const uint8_t> file, PictureFormat format, bool described) {
+  switch (format) {
+    case PictureFormat::kJpeg: return FromJpeg(file);
+    case PictureFormat::kPng: return FromPng(file, described);
+    case PictureFormat::kTiff: return FromTiff(file);
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -102,12 +122,11 @@ bool IsIccChunk(std::span<const uint8_t> segment) {
 }
 
 std::optional<std::vector<uint8_t>> EmbeddedIccProfile(std::span<const uint8_t> file, PictureFormat format) {
-  switch (format) {
-    case PictureFormat::kJpeg: return FromJpeg(file);
-    case PictureFormat::kPng: return FromPng(file);
-    case PictureFormat::kTiff: return FromTiff(file);
-    default: return std::nullopt;
-  }
+  return ProfileOf(file, format, false);
+}
+
+std::optional<std::vector<uint8_t>> PictureColourProfile(std::span<const uint8_t> file, PictureFormat format) {
+  return ProfileOf(file, format, true);
 }
 
 }  // namespace lf::author

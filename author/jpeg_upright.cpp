@@ -5,8 +5,9 @@
 #include <string>
 
 #include "author/jpeg_markers.h"
+#include "author/jpeg_metadata.h"
+#include "author/jpeg_read.h"
 #include "author/orientation.h"
-#include "author/orientation_tag.h"
 #include "author/turbojpeg_io.h"
 #include "codec/decoders.h"
 
@@ -24,43 +25,50 @@ constexpr int kQuality = 95;
 constexpr int kTransforms[] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
                                TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
 
-}  // namespace
-
-TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const DecodeLimits& limits) {
-  if (!NeedsTurn(orientation)) Fail(kFormat, "orientation " + std::to_string(orientation) + " needs no turn");
-  const auto* in = jpeg.data();
-  const auto in_size = static_cast<unsigned long>(jpeg.size());
+// The lossless turn, or nothing where TurboJPEG cannot make one: partial
+// blocks at an edge, a sampling it has no name for. Its warnings (stray
+// bytes before a marker, damaged data it decodes past) are the player's,
+// which ignores them.
+std::optional<std::vector<uint8_t>> TurnLosslessly(std::span<const uint8_t> jpeg, int orientation) {
   const TjHandle transformer = OpenTj(tjInitTransform());
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(transformer.get(), in, in_size, &width, &height, &subsampling, &colorspace) != 0)
-    FailTj(transformer, "cannot read the header");
-  CheckPictureSize(kFormat, width, height, limits);
-
-  TurnedJpeg turned;
   tjtransform lossless{};
   lossless.op = kTransforms[orientation];
   lossless.options = TJXOPT_PERFECT;
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
-  if (tjTransform(transformer.get(), in, in_size, 1, &out, &out_size, &lossless, 0) == 0) {
-    // The transform copies every marker, EXIF included.
-    turned.bytes = CopyTj(TjBuffer(out), out_size);
+  const int rc = tjTransform(transformer.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1, &out,
+                             &out_size, &lossless, TJFLAG_LIMITSCANS);
+  const TjBuffer turned(out);
+  if ((rc == 0 || tjGetErrorCode(transformer.get()) == TJERR_WARNING) && out != nullptr && out_size > 0)
+    return CopyTj(turned, out_size);  // every marker copied, EXIF included
+  return std::nullopt;
+}
+
+}  // namespace
+
+TurnedJpeg TurnJpegUpright(std::span<const uint8_t> jpeg, int orientation, const DecodeLimits& limits) {
+  if (!NeedsTurn(orientation)) Fail(kFormat, "orientation " + std::to_string(orientation) + " needs no turn");
+  const JpegInfo info = ReadJpegInfo(jpeg);
+  CheckPictureSize(kFormat, info.width, info.height, limits);
+  // What the player would not show (cut short, too many scans, too much
+  // memory) is refused as it refuses it, in its bounded time, before
+  // TurboJPEG reads the stream; at 1/8 scale this costs little beyond
+  // reading the data.
+  DecodeJpegPixels(jpeg, {8, false, limits});
+
+  TurnedJpeg turned;
+  if (auto lossless = TurnLosslessly(jpeg, orientation)) {
+    turned.bytes = std::move(*lossless);
     turned.lossless = true;
   } else {
-    tjFree(out);
-    out = nullptr;
-    out_size = 0;
-    // Partial blocks at an edge: decode, turn and encode again. CMYK stays
-    // CMYK; 4-byte pixels of either kind fit a Bitmap32.
-    const int format = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? TJPF_CMYK : TJPF_BGRX;
-    Bitmap32 stored(width, height);
-    if (tjDecompress2(transformer.get(), in, in_size, reinterpret_cast<unsigned char*>(stored.bits()), width, 0,
-                      height, format, TJFLAG_ACCURATEDCT) != 0)
-      FailTj(transformer, "cannot decode the picture");
-    turned.bytes = WithMetadataOf(jpeg, EncodeJpeg(TurnUpright(stored, orientation), subsampling, kQuality,
-                                                   format == TJPF_CMYK));
+    // Decoded, turned and encoded again. CMYK stays CMYK; 4-byte pixels of
+    // either kind fit a Bitmap32.
+    const bool cmyk = info.colorspace == TJCS_CMYK || info.colorspace == TJCS_YCCK;
+    const Bitmap32 stored = DecodeJpegPixels(jpeg, {1, cmyk, limits});
+    turned.bytes = WithMetadataOf(jpeg, EncodeJpeg(TurnUpright(stored, orientation), info.subsampling, kQuality, cmyk));
   }
-  SetExifOrientation(turned.bytes, kUpright);
+  const bool swap = SwapsAxes(orientation);
+  MatchMetadata(turned.bytes, {swap ? info.height : info.width, swap ? info.width : info.height}, true);
   return turned;
 }
 

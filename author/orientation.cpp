@@ -24,6 +24,8 @@ bool NeedsTurn(int orientation) { return orientation >= 2 && orientation <= 8; }
 
 std::span<const OrientationTurn> OrientationTurns() { return kTurns; }
 
+bool SwapsAxes(int orientation) { return orientation >= 1 && orientation <= 8 && kTurns[orientation - 1].swap_axes; }
+
 Bitmap32 TurnUpright(const Bitmap32& stored, int orientation) {
   if (orientation < 1 || orientation > 8) throw std::invalid_argument("orientation " + std::to_string(orientation));
   const OrientationTurn& t = kTurns[orientation - 1];

@@ -24,6 +24,9 @@ struct OrientationTurn {
 };
 std::span<const OrientationTurn> OrientationTurns();
 
+// Whether the upright picture is the stored one's height wide (5 to 8).
+bool SwapsAxes(int orientation);
+
 // The upright picture for pixels stored with `orientation` (1 to 8). Any
 // 4-byte pixel works: the bytes are moved, never interpreted.
 Bitmap32 TurnUpright(const Bitmap32& stored, int orientation);

@@ -5,11 +5,14 @@
 #include "author/colour_convert.h"
 #include "author/icc_profile.h"
 #include "author/jpeg_markers.h"
+#include "author/jpeg_metadata.h"
+#include "author/jpeg_read.h"
 #include "author/jpeg_upright.h"
 #include "author/modern_formats.h"
 #include "author/orientation.h"
 #include "author/orientation_tag.h"
 #include "author/pack.h"
+#include "author/png_colour.h"
 #include "author/png_write.h"
 #include "author/turbojpeg_io.h"
 #include "codec/picture.h"
@@ -39,14 +42,22 @@ std::vector<uint8_t> ReadWhole(const fs::path& file) {
 
 // The size the picture has once upright.
 BoxSize UprightSize(int32_t width, int32_t height, int orientation) {
-  for (const OrientationTurn& t : OrientationTurns())
-    if (t.orientation == orientation && t.swap_axes) return {height, width};
-  return {width, height};
+  return SwapsAxes(orientation) ? BoxSize{height, width} : BoxSize{width, height};
 }
 
 std::optional<BoxSize> ReduceTo(BoxSize upright, const StoreOptions& options) {
   if (!options.max_size || Fits(upright.width, upright.height, *options.max_size)) return std::nullopt;
   return FitWithin(upright.width, upright.height, *options.max_size);
+}
+
+// A picture the player never shows, for its size: refused rather than
+// stored for nothing. A JPEG can be stored reduced instead.
+[[noreturn]] void RefuseSize(const fs::path& file, int64_t width, int64_t height, bool reducible) {
+  std::string text = PathText(file) + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is larger than the player shows (at most " + std::to_string(kMaxBitmapSide) +
+                     " pixels a side and " + std::to_string(kMaxBitmapPixels) + " in all)";
+  if (reducible) text += "; pack with --max-size (for instance --max-size 3840x2160) to store it reduced";
+  throw PackError(text);
 }
 
 // What a picture needs, found from its header and tags.
@@ -65,9 +76,10 @@ std::vector<uint8_t> ProfileToConvert(std::optional<std::vector<uint8_t>> icc) {
   return std::move(*icc);
 }
 
-// Reduced to `reduce_to` where given, then converted to sRGB from `profile`
-// where given (fewer pixels to convert).
-void Finish(Bitmap32& picture, const Needs& needs, bool transparent) {
+// Turned upright, reduced to `reduce_to` where given, then converted to
+// sRGB from `profile` where given (fewer pixels to convert).
+void Finish(Bitmap32& picture, int stored_orientation, const Needs& needs, bool transparent) {
+  if (NeedsTurn(stored_orientation)) picture = TurnUpright(picture, stored_orientation);
   if (needs.reduce_to) picture = ReduceByArea(picture, needs.reduce_to->width, needs.reduce_to->height, transparent);
   if (!needs.profile.empty()) ConvertToSrgb(picture, needs.profile);
 }
@@ -79,21 +91,45 @@ StoredPicture StoreModern(const std::vector<uint8_t>& bytes, const std::string& 
   Needs needs;
   needs.reduce_to = ReduceTo({decoded.bitmap.width(), decoded.bitmap.height()}, options);
   if (!decoded.icc.empty()) needs.profile = ProfileToConvert(std::move(decoded.icc));
-  Finish(decoded.bitmap, needs, decoded.transparent);
+  Finish(decoded.bitmap, kUpright, needs, decoded.transparent);
   if (decoded.transparent) return {EncodePng(decoded.bitmap, true), ".png"};
   return {EncodeJpeg(decoded.bitmap, TJSAMP_420, kJpegQuality), ".jpg"};
 }
 
-// A PNG file's size from its header, which must come first.
-std::optional<BoxSize> PngSize(const std::vector<uint8_t>& png) {
-  if (png.size() < 24 || std::string_view(reinterpret_cast<const char*>(&png[12]), 4) != "IHDR") return std::nullopt;
-  const auto be32 = [&](size_t at) {
-    return static_cast<int64_t>(uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 |
-                                png[at + 3]);
-  };
-  const int64_t w = be32(16), h = be32(20);
-  if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide) return std::nullopt;
-  return BoxSize{static_cast<int32_t>(w), static_cast<int32_t>(h)};
+// A JPEG stays a JPEG: turned losslessly where that is all it needs, else
+// decoded once (at the DCT scale nearest above the size it is reduced to,
+// which also reads pictures too large to decode whole) and encoded again
+// with its sampling and metadata.
+std::optional<StoredPicture> StoreJpeg(const fs::path& file, const std::vector<uint8_t>& bytes, const std::string& ext,
+                                       const StoreOptions& options) {
+  JpegInfo info = ReadJpegInfo(bytes, true);
+  Needs needs;
+  needs.profile = ProfileToConvert(std::move(info.icc));
+  if (const auto tag = FindExifOrientation(bytes); tag && NeedsTurn(tag->value)) needs.orientation = tag->value;
+  needs.reduce_to = ReduceTo(UprightSize(info.width, info.height, needs.orientation), options);
+  if (!WithinLimits(info.width, info.height) && !needs.reduce_to) RefuseSize(file, info.width, info.height, true);
+  if (!needs.any()) return std::nullopt;
+  if (needs.only_turn()) return StoredPicture{TurnJpegUpright(bytes, needs.orientation).bytes, ext};
+
+  int scale = 1;
+  if (needs.reduce_to) {
+    const BoxSize target = UprightSize(needs.reduce_to->width, needs.reduce_to->height, needs.orientation);
+    scale = DecodeScaleFor(info.width, info.height, target);
+  }
+  Bitmap32 picture = DecodeJpegPixels(bytes, {scale, false, {}});
+  // Where only a coarser scale fits a bitmap, that picture may already be
+  // within the box.
+  const BoxSize decoded = UprightSize(picture.width(), picture.height(), needs.orientation);
+  if (needs.reduce_to && !Fits(needs.reduce_to->width, needs.reduce_to->height, decoded))
+    needs.reduce_to = ReduceTo(decoded, options);
+  Finish(picture, needs.orientation, needs, false);
+  // The encoder writes RGB colour: a profile of a CMYK, YCCK or grey source
+  // would describe channels the stored file no longer has.
+  const bool rgb_source = info.colorspace == TJCS_RGB || info.colorspace == TJCS_YCbCr;
+  std::vector<uint8_t> out = WithMetadataOf(bytes, EncodeJpeg(picture, info.subsampling, kJpegQuality),
+                                            needs.profile.empty() && rgb_source);
+  MatchMetadata(out, {picture.width(), picture.height()}, NeedsTurn(needs.orientation));
+  return StoredPicture{std::move(out), ext};
 }
 
 Picture Decode(const std::vector<uint8_t>& bytes, const std::string& ext) {
@@ -102,51 +138,44 @@ Picture Decode(const std::vector<uint8_t>& bytes, const std::string& ext) {
   return DecodePicture(bytes, ext, options);
 }
 
-std::optional<StoredPicture> Store(const std::vector<uint8_t>& bytes, const std::string& ext,
+// The other formats the player reads become upright PNG files where they
+// must change.
+std::optional<StoredPicture> StoreOther(const fs::path& file, const std::vector<uint8_t>& bytes,
+                                        const std::string& ext, PictureFormat format, const StoreOptions& options) {
+  Needs needs;
+  needs.profile = ProfileToConvert(PictureColourProfile(bytes, format));
+  if (format == PictureFormat::kTiff)
+    if (const auto tag = FindTiffOrientation(bytes); tag && NeedsTurn(tag->value)) needs.orientation = tag->value;
+  std::optional<BoxSize> size;
+  if (format == PictureFormat::kPng)
+    if (const auto header = ReadPngHeader(bytes)) {
+      if (!WithinLimits(header->width, header->height)) RefuseSize(file, header->width, header->height, false);
+      size = BoxSize{static_cast<int32_t>(header->width), static_cast<int32_t>(header->height)};
+    }
+  std::optional<Picture> decoded;  // decoded early only where the size is not in a header
+  if (options.max_size) {
+    if (!size) {
+      decoded = Decode(bytes, ext);
+      size = BoxSize{decoded->bitmap.width(), decoded->bitmap.height()};
+      needs.orientation = decoded->orientation;
+    }
+    needs.reduce_to = ReduceTo(UprightSize(size->width, size->height, needs.orientation), options);
+  }
+  if (!needs.any()) return std::nullopt;
+
+  if (!decoded) decoded = Decode(bytes, ext);
+  const bool transparent = decoded->alpha == PictureAlpha::kTransparency;
+  Finish(decoded->bitmap, decoded->orientation == kUpright ? needs.orientation : decoded->orientation, needs,
+         transparent);
+  return StoredPicture{EncodePng(decoded->bitmap, transparent), ".png"};
+}
+
+std::optional<StoredPicture> Store(const fs::path& file, const std::vector<uint8_t>& bytes, const std::string& ext,
                                    const StoreOptions& options) {
   if (IsModernPictureExtension(ext)) return StoreModern(bytes, ext, options);
   const PictureFormat format = PictureFormatFromExtension(ext);
-  if (format == PictureFormat::kUnknown || format == PictureFormat::kMetafile) return std::nullopt;
-
-  Needs needs;
-  needs.profile = ProfileToConvert(EmbeddedIccProfile(bytes, format));
-  std::optional<Picture> decoded;  // decoded early only where the size is not in a header
-  std::optional<JpegInfo> jpeg;
-  if (format == PictureFormat::kJpeg) {
-    jpeg = ReadJpegInfo(bytes);
-    if (const auto tag = FindExifOrientation(bytes); tag && NeedsTurn(tag->value)) needs.orientation = tag->value;
-    needs.reduce_to = ReduceTo(UprightSize(jpeg->width, jpeg->height, needs.orientation), options);
-  } else {
-    if (format == PictureFormat::kTiff)
-      if (const auto tag = FindTiffOrientation(bytes); tag && NeedsTurn(tag->value)) needs.orientation = tag->value;
-    if (options.max_size) {
-      std::optional<BoxSize> size = format == PictureFormat::kPng ? PngSize(bytes) : std::nullopt;
-      if (!size) {
-        decoded = Decode(bytes, ext);
-        size = BoxSize{decoded->bitmap.width(), decoded->bitmap.height()};
-        needs.orientation = decoded->orientation;
-      }
-      needs.reduce_to = ReduceTo(UprightSize(size->width, size->height, needs.orientation), options);
-    }
-  }
-  if (!needs.any()) return std::nullopt;
-  if (jpeg && needs.only_turn()) return StoredPicture{TurnJpegUpright(bytes, needs.orientation).bytes, ext};
-
-  if (!decoded) decoded = Decode(bytes, ext);
-  Bitmap32 picture = TurnUpright(decoded->bitmap, decoded->orientation == kUpright ? needs.orientation
-                                                                                    : decoded->orientation);
-  const bool transparent = decoded->alpha == PictureAlpha::kTransparency;
-  Finish(picture, needs, transparent);
-  if (jpeg) {
-    // The encoder writes RGB colour: a profile of a CMYK, YCCK or grey source
-    // would describe channels the stored file no longer has.
-    const bool rgb_source = jpeg->colorspace == TJCS_RGB || jpeg->colorspace == TJCS_YCbCr;
-    std::vector<uint8_t> out = WithMetadataOf(bytes, EncodeJpeg(picture, jpeg->subsampling, kJpegQuality),
-                                              needs.profile.empty() && rgb_source);
-    SetExifOrientation(out, kUpright);
-    return StoredPicture{std::move(out), ext};
-  }
-  return StoredPicture{EncodePng(picture, transparent), ".png"};
+  if (format == PictureFormat::kJpeg) return StoreJpeg(file, bytes, ext, options);
+  return StoreOther(file, bytes, ext, format, options);
 }
 
 }  // namespace
@@ -158,7 +187,9 @@ std::optional<StoredPicture> PictureToStore(const fs::path& file, const std::str
     return std::nullopt;
   const std::vector<uint8_t> bytes = ReadWhole(file);
   try {
-    return Store(bytes, ext, options);
+    return Store(file, bytes, ext, options);
+  } catch (const PackError&) {
+    throw;
   } catch (const std::runtime_error& e) {  // DecodeError, or an encoder's
     throw PackError(PathText(file) + ": cannot store the picture: " + e.what());
   }

@@ -21,15 +21,6 @@ void FailTj(const TjHandle& h, const char* doing) {
 
 std::vector<uint8_t> CopyTj(const TjBuffer& b, unsigned long size) { return {b.get(), b.get() + size}; }
 
-JpegInfo ReadJpegInfo(std::span<const uint8_t> jpeg) {
-  const TjHandle h = OpenTj(tjInitDecompress());
-  JpegInfo info;
-  if (tjDecompressHeader3(h.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), &info.width, &info.height,
-                          &info.subsampling, &info.colorspace) != 0)
-    FailTj(h, "cannot read the header");
-  return info;
-}
-
 std::vector<uint8_t> EncodeJpeg(const Bitmap32& picture, int subsampling, int quality, bool cmyk) {
   if (subsampling < 0 || subsampling >= TJ_NUMSAMP) subsampling = TJSAMP_420;
   const TjHandle compressor = OpenTj(tjInitCompress());

@@ -1,12 +1,12 @@
 #pragma once
-// TurboJPEG's handles and buffers owned, a JPEG's header read, and a bitmap
-// encoded as a JPEG file. Errors are DecodeError "JPEG: ...".
+// TurboJPEG's handles and buffers owned, and a bitmap encoded as a JPEG file.
+// Errors are DecodeError "JPEG: ...". Files are read through libjpeg
+// (author/jpeg_read.h), which knows every sampling the player decodes.
 
 #include <turbojpeg.h>
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "gfx/bitmap32.h"
@@ -27,14 +27,6 @@ using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 TjHandle OpenTj(tjhandle h);
 [[noreturn]] void FailTj(const TjHandle& h, const char* doing);
 std::vector<uint8_t> CopyTj(const TjBuffer& b, unsigned long size);
-
-struct JpegInfo {
-  int width = 0;
-  int height = 0;
-  int subsampling = 0;  // TJSAMP_*
-  int colorspace = 0;   // TJCS_*
-};
-JpegInfo ReadJpegInfo(std::span<const uint8_t> jpeg);
 
 // `picture` as a JPEG of `quality` (1 to 100) with the chroma `subsampling`
 // (TJSAMP_*; one TurboJPEG cannot encode becomes 4:2:0). With `cmyk`, the four

@@ -19,6 +19,11 @@ namespace lf::codec {
 void CheckPictureSize(const char* format, int64_t width, int64_t height,
                       const DecodeLimits& limits);
 
+// CMYK bytes (as libjpeg gives them, also for YCCK files) to BGRA in place.
+// Adobe's writers store the inks inverted, which is what nearly every CMYK
+// JPEG is; `inverted` says the file is one of those.
+void CmykToBgra(Bitmap32& bitmap, bool inverted, const CancelToken* cancel);
+
 Picture DecodeBmp(std::span<const uint8_t> data, const DecodeOptions& options);
 Picture DecodeIco(std::span<const uint8_t> data, const DecodeOptions& options);
 Picture DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options);

@@ -125,8 +125,8 @@ unsigned ScaleDenominator(uint32_t width, uint32_t height, const DecodeOptions& 
   Fail(kFormat, s.message);
 }
 
-// CMYK (or YCCK, which libjpeg turns into CMYK) to BGRA in place. Adobe's
-// writers store the inks inverted, which is what nearly every CMYK JPEG is.
+}  // namespace
+
 void CmykToBgra(Bitmap32& bitmap, bool inverted, const CancelToken* cancel) {
   for (int32_t y = 0; y < bitmap.height(); ++y) {
     ThrowIfCancelled(cancel);
@@ -146,8 +146,6 @@ void CmykToBgra(Bitmap32& bitmap, bool inverted, const CancelToken* cancel) {
     }
   }
 }
-
-}  // namespace
 
 Picture DecodeJpeg(std::span<const uint8_t> data, const DecodeOptions& options) {
   if constexpr (sizeof(size_t) > sizeof(unsigned long)) {

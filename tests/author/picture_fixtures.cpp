@@ -1,6 +1,7 @@
 #include "author/picture_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +69,31 @@ Bytes WithExif(const Bytes& jpeg, int orientation) {
   Bytes out = jpeg;
   out.insert(out.begin() + 2, app1.begin(), app1.end());
   return out;
+}
+
+Bytes TiffFile(const fs::path& file, const Bitmap32& b, int orientation, const Bytes& icc) {
+  TIFF* t = TIFFOpen(file.string().c_str(), "w");
+  EXPECT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(b.width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(b.height()));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(b.height()));
+  if (!icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
+  std::vector<uint8_t> row(static_cast<size_t>(b.width()) * 3);
+  for (int32_t y = 0; y < b.height(); ++y) {
+    for (int32_t x = 0; x < b.width(); ++x) {
+      row[3 * x] = static_cast<uint8_t>(RedOf(b.row(y)[x]));
+      row[3 * x + 1] = static_cast<uint8_t>(GreenOf(b.row(y)[x]));
+      row[3 * x + 2] = static_cast<uint8_t>(BlueOf(b.row(y)[x]));
+    }
+    EXPECT_EQ(TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0), 1);
+  }
+  TIFFClose(t);
+  return test::ReadFileBytes(file);
 }
 
 Packed PackAndExtract(const fs::path& folder, const fs::path& work, const StoreOptions& store) {

@@ -29,6 +29,10 @@ Bytes JpegOf(const Bitmap32& b, int subsampling);
 // description and the orientation.
 Bytes WithExif(const Bytes& jpeg, int orientation);
 
+// A TIFF file of `b` (RGB, 8 bits) written to `file`, with the given
+// orientation tag and, when not empty, the colour profile `icc`.
+Bytes TiffFile(const std::filesystem::path& file, const Bitmap32& b, int orientation, const Bytes& icc = {});
+
 // Packs the single picture of `folder` and extracts it again; returns the
 // screen saver's bytes and the extracted file.
 struct Packed {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <string>
 
+#include "author/jpeg_fixtures.h"
+#include "author/jpeg_read.h"
 #include "author/orientation_tag.h"
 #include "author/pack.h"
 #include "author/picture_fixtures.h"
@@ -125,6 +128,66 @@ TEST(ScreenSizedPayloads, ATurnedPhotographLargerThanTheBoxComesOutUprightWithin
   EXPECT_EQ(p.bitmap.row(1080)[1430] & 0xF0F0F0u, 0xE00000u);
   ASSERT_TRUE(FindExifOrientation(stored).has_value());
   EXPECT_EQ(FindExifOrientation(stored)->value, 1);
+}
+
+TEST(ScreenSizedPayloads, JpegsBeyondThePlayersLimitsAreStoredReducedOrRefusedByName) {
+  // Written a row at a time (no bitmap may hold them), red over blue.
+  const struct {
+    const char* name;
+    int32_t w, h;
+    BoxSize stored;
+  } cases[] = {{"phone.jpg", 12000, 9000, {2880, 2160}}, {"panorama.jpg", 33000, 300, {3840, 35}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JpegRecipe recipe;
+    recipe.width = c.w, recipe.height = c.h, recipe.quality = 75;
+    recipe.rgb = [h = c.h](int32_t, int32_t y) { return y < h / 2 ? 0xE00000u : 0x0000E0u; };
+    const Bytes file = LibjpegFile(recipe);
+
+    test::ScratchDir dir, work;
+    test::WriteFileBytes(dir / c.name, file);
+    const Packed packed = PackAndExtract(dir.path(), work.path(), {k4k});
+    const Picture p = LoadPicture(packed.item);
+    EXPECT_EQ(p.width, c.stored.width);
+    EXPECT_EQ(p.height, c.stored.height);
+    EXPECT_EQ(p.bitmap.row(0)[p.width / 2] & 0xF0F0F0u, 0xE00000u);
+    EXPECT_EQ(p.bitmap.row(p.height - 1)[p.width / 2] & 0xF0F0F0u, 0x0000E0u);
+
+    const std::string refusal = PackRefusal(c.name, file);
+    EXPECT_NE(refusal.find(std::string(c.name) + ": " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                           " pixels is larger than the player shows"),
+              std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("--max-size"), std::string::npos) << refusal;
+  }
+}
+
+TEST(ScreenSizedPayloads, PngsBeyondThePlayersLimitsAreRefusedByName) {
+  // A PNG is decoded whole, so no option makes one this large fit.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 33000, image.height = 2, image.format = PNG_FORMAT_GRAY;
+  const Bytes grey(size_t{33000} * 2, 0x80);
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), 0, nullptr));
+  Bytes file(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, grey.data(), 0, nullptr));
+  file.resize(size);
+  for (const bool limited : {false, true}) {
+    test::ScratchDir dir, work;
+    test::WriteFileBytes(dir / "strip.png", file);
+    test::WriteFileBytes(work / "player.exe", Bytes{'M', 'Z'});
+    StoreOptions store;
+    if (limited) store.max_size = k4k;
+    try {
+      PackSaver(SpecFromFolder(dir.path(), {}), work / "player.exe", work / "saver", {}, store);
+      ADD_FAILURE() << "packed";
+    } catch (const PackError& e) {
+      EXPECT_NE(std::string(e.what()).find("strip.png: 33000 x 2 pixels is larger than the player shows"),
+                std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST(ScreenSizedPayloads, APayloadBeyondOneGibibyteWithoutALimitEarnsAWarning) {

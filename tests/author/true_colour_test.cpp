@@ -3,11 +3,15 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "author/colour_convert.h"
 #include "author/icc_profile.h"
+#include "author/jpeg_read.h"
 #include "author/picture_fixtures.h"
 #include "author/png_write.h"
 #include "author/turbojpeg_io.h"
@@ -83,20 +87,46 @@ void PutBe32(Bytes& b, uint32_t v) {
   for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-// `png` with an iCCP chunk holding `icc` after its header chunk.
+// `png` with a chunk of `type` holding `data` after its header chunk.
+Bytes PngWithChunk(const Bytes& png, std::string_view type, const Bytes& data) {
+  Bytes chunk(type.begin(), type.end());
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  Bytes out(png.begin(), png.begin() + 8 + 25);  // signature, IHDR
+  PutBe32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  PutBe32(out, static_cast<uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size()))));
+  out.insert(out.end(), png.begin() + 8 + 25, png.end());
+  return out;
+}
+
+// `png` with an iCCP chunk holding `icc`.
 Bytes PngWithProfile(const Bytes& png, const Bytes& icc) {
   uLongf packed_size = compressBound(static_cast<uLong>(icc.size()));
   Bytes packed(packed_size);
   EXPECT_EQ(compress(packed.data(), &packed_size, icc.data(), static_cast<uLong>(icc.size())), Z_OK);
   packed.resize(packed_size);
-  Bytes chunk = {'i', 'C', 'C', 'P', 'P', '3', 0, 0};
-  chunk.insert(chunk.end(), packed.begin(), packed.end());
-  Bytes out(png.begin(), png.begin() + 8 + 25);  // signature, IHDR
-  PutBe32(out, static_cast<uint32_t>(chunk.size() - 4));
-  out.insert(out.end(), chunk.begin(), chunk.end());
-  PutBe32(out, static_cast<uint32_t>(crc32(0, chunk.data(), static_cast<uInt>(chunk.size()))));
-  out.insert(out.end(), png.begin() + 8 + 25, png.end());
+  Bytes data = {'P', '3', 0, 0};  // its name, then compression method 0
+  data.insert(data.end(), packed.begin(), packed.end());
+  return PngWithChunk(png, "iCCP", data);
+}
+
+// `png` without its chunks of `type`.
+Bytes WithoutChunks(const Bytes& png, std::string_view type) {
+  Bytes out(png.begin(), png.begin() + 8);
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t size = 12 + (size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3]);
+    if (std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) != type)
+      out.insert(out.end(), png.begin() + static_cast<ptrdiff_t>(at), png.begin() + static_cast<ptrdiff_t>(at + size));
+    at += size;
+  }
   return out;
+}
+
+// Numbers of a gAMA or cHRM chunk, in libpng's units of 1/100000.
+Bytes Fixed(std::initializer_list<double> values) {
+  Bytes b;
+  for (double v : values) PutBe32(b, static_cast<uint32_t>(v * 100000 + 0.5));
+  return b;
 }
 
 Bitmap32 Flat(uint32_t rgb) {
@@ -124,6 +154,7 @@ TEST(TrueColour, ProfilesAreToldApartByWhatTheyDoToColours) {
 TEST(TrueColour, WideGamutPicturesAreStoredInSrgbWithoutTheirProfile) {
   constexpr uint32_t kGreen = 0x50C83C;  // a saturated green
   const Bytes p3 = ProfileWithSrgbCurve(kDisplayP3), adobe = ProfileWithSrgbCurve(kAdobeRgb);
+  test::ScratchDir tiffs;
   const struct {
     const char* name;
     Bytes file;
@@ -132,6 +163,7 @@ TEST(TrueColour, WideGamutPicturesAreStoredInSrgbWithoutTheirProfile) {
       {"p3.jpg", JpegWithProfile(EncodeJpeg(Flat(kGreen), TJSAMP_444, 100), p3), p3},
       {"adobe.jpg", JpegWithProfile(EncodeJpeg(Flat(kGreen), TJSAMP_420, 100), adobe, true), adobe},
       {"p3.png", PngWithProfile(EncodePng(Flat(kGreen)), p3), p3},
+      {"adobe.tif", TiffFile(tiffs / "adobe.tif", Flat(kGreen), 1, adobe), adobe},
       {"srgb.jpg", JpegWithProfile(EncodeJpeg(Flat(kGreen), TJSAMP_444, 100), SrgbProfile()), {}},
       {"srgb.png", PngWithProfile(EncodePng(Flat(kGreen)), SrgbProfile()), {}},
       {"none.jpg", EncodeJpeg(Flat(kGreen), TJSAMP_444, 100), {}},
@@ -141,7 +173,8 @@ TEST(TrueColour, WideGamutPicturesAreStoredInSrgbWithoutTheirProfile) {
     test::ScratchDir dir, work;
     test::WriteFileBytes(dir / c.name, c.file);
     const Packed packed = PackAndExtract(dir.path(), work.path());
-    const std::string ext = std::filesystem::path(c.name).extension().string();
+    std::string ext = std::filesystem::path(c.name).extension().string();
+    if (ext == ".tif") ext = ".png";  // a TIFF that must change becomes a PNG
     EXPECT_EQ(packed.item.extension(), ext);
     const Bytes stored = test::ReadFileBytes(packed.item);
     if (c.icc.empty()) {
@@ -153,6 +186,48 @@ TEST(TrueColour, WideGamutPicturesAreStoredInSrgbWithoutTheirProfile) {
     const uint32_t expected = InSrgb(c.icc, kGreen);
     EXPECT_GT(MaxDifference(Flat(expected), Flat(kGreen)), 10);  // the conversion shows
     EXPECT_LE(MaxDifference(DecodePicture(stored, ext).bitmap, Flat(expected)), 5);
+  }
+}
+
+// sRGB's encoding of linear light `v` (0 to 1), as an 8-bit value.
+uint32_t SrgbEncoded(double v) {
+  const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+  return static_cast<uint32_t>(std::lround(e * 255));
+}
+
+TEST(TrueColour, PngsDescribingTheirColoursByChunksAreStoredInSrgb) {
+  constexpr uint32_t kGreen = 0x50C83C;
+  uint32_t linear_green = 0;  // kGreen's values taken as linear light
+  for (int shift : {16, 8, 0}) linear_green |= SrgbEncoded((kGreen >> shift & 0xFF) / 255.0) << shift;
+  // The encoder writes an sRGB chunk, which would say all.
+  const Bytes png = WithoutChunks(EncodePng(Flat(kGreen)), "sRGB"), p3 = ProfileWithSrgbCurve(kDisplayP3);
+  const Bytes adobe_primaries = Fixed({0.3127, 0.3290, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06});
+  const Bytes srgb_intent = {0};
+  const struct {
+    const char* what;
+    Bytes file;
+    std::optional<uint32_t> shown;  // none: stored as it is
+  } cases[] = {
+      {"gamma 1 (linear light)", PngWithChunk(png, "gAMA", Fixed({1.0})), linear_green},
+      {"Adobe RGB primaries", PngWithChunk(png, "cHRM", adobe_primaries),
+       InSrgb(ProfileWithSrgbCurve(kAdobeRgb), kGreen)},
+      {"gamma 1/2.2", PngWithChunk(png, "gAMA", Fixed({0.45455})), std::nullopt},
+      {"gamma 1/2.25, within libpng's tolerance", PngWithChunk(png, "gAMA", Fixed({1 / 2.25})), std::nullopt},
+      {"sRGB chunk", PngWithChunk(PngWithChunk(png, "gAMA", Fixed({1.0})), "sRGB", srgb_intent), std::nullopt},
+      {"a profile before chunks", PngWithChunk(PngWithProfile(png, p3), "cHRM", adobe_primaries), InSrgb(p3, kGreen)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir, work;
+    test::WriteFileBytes(dir / "picture.png", c.file);
+    const Bytes stored = test::ReadFileBytes(PackAndExtract(dir.path(), work.path()).item);
+    if (!c.shown) {
+      EXPECT_EQ(stored, c.file);
+      continue;
+    }
+    EXPECT_GT(MaxDifference(Flat(*c.shown), Flat(kGreen)), 10);  // the conversion shows
+    EXPECT_LE(MaxDifference(DecodePicture(stored, ".png").bitmap, Flat(*c.shown)), 2);
+    EXPECT_FALSE(PictureColourProfile(stored, PictureFormat::kPng).has_value());
   }
 }
 
@@ -176,11 +251,16 @@ TEST(TrueColour, ProfilesAreFoundWhereEachFormatKeepsThem) {
   const Bytes jpeg = EncodeJpeg(Flat(0x808080), TJSAMP_444, 90);
   EXPECT_EQ(EmbeddedIccProfile(JpegWithProfile(jpeg, p3, true), PictureFormat::kJpeg), p3);
   EXPECT_EQ(EmbeddedIccProfile(PngWithProfile(EncodePng(Flat(0x808080)), p3), PictureFormat::kPng), p3);
+  test::ScratchDir dir;
+  EXPECT_EQ(EmbeddedIccProfile(TiffFile(dir / "p3.tif", Flat(0x808080), 1, p3), PictureFormat::kTiff), p3);
   // A chunk missing: no profile rather than half of one.
   Bytes half = JpegWithProfile(jpeg, p3, true);
   half[4 + 2 + 12 + 1] = 3;  // the first chunk written says "of 3"
   EXPECT_FALSE(EmbeddedIccProfile(half, PictureFormat::kJpeg).has_value());
   EXPECT_FALSE(EmbeddedIccProfile(jpeg, PictureFormat::kJpeg).has_value());
+  // A profile that does not inflate: none.
+  const Bytes damaged = PngWithChunk(EncodePng(Flat(0x808080)), "iCCP", {'P', '3', 0, 0, 0x78, 0x9C, 1, 2, 3, 4, 5});
+  EXPECT_FALSE(EmbeddedIccProfile(damaged, PictureFormat::kPng).has_value());
 }
 
 }  // namespace

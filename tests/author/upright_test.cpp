@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tiffio.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -106,31 +105,6 @@ TEST(UprightPhotographs, JpegsOfEveryOrientationAreStoredUprightWithTheirExif) {
     }
 }
 
-// A TIFF file of `b` (RGB, 8 bits) with the given orientation tag.
-Bytes TiffFile(const fs::path& file, const Bitmap32& b, int orientation) {
-  TIFF* t = TIFFOpen(file.string().c_str(), "w");
-  EXPECT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(b.width()));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(b.height()));
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(b.height()));
-  std::vector<uint8_t> row(static_cast<size_t>(b.width()) * 3);
-  for (int32_t y = 0; y < b.height(); ++y) {
-    for (int32_t x = 0; x < b.width(); ++x) {
-      row[3 * x] = static_cast<uint8_t>(RedOf(b.row(y)[x]));
-      row[3 * x + 1] = static_cast<uint8_t>(GreenOf(b.row(y)[x]));
-      row[3 * x + 2] = static_cast<uint8_t>(BlueOf(b.row(y)[x]));
-    }
-    EXPECT_EQ(TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0), 1);
-  }
-  TIFFClose(t);
-  return test::ReadFileBytes(file);
-}
-
 TEST(UprightPhotographs, TurnedTiffsAreStoredAsUprightPngs) {
   const Bitmap32 stored = Pattern(13, 6, false);
   for (const Meaning& m : kMeanings) {
@@ -162,13 +136,13 @@ TEST(UprightPhotographs, PicturesThatCannotBeTurnedAreRefusedByName) {
     Bytes file;
     const char* message;
   } cases[] = {
-      {"too wide", wide, "too large"},
-      {"cut short", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2)), "JPEG"},
+      {"too wide", wide, "sideways.jpg: 36864 x 8 pixels is larger than the player shows"},
+      {"cut short", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2)),
+       "sideways.jpg: cannot store the picture: JPEG: Premature end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string message = PackRefusal("sideways.jpg", c.file);
-    EXPECT_NE(message.find("sideways.jpg: cannot store the picture"), std::string::npos) << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
