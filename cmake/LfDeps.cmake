@@ -2,9 +2,12 @@
 #
 # Native builds use Debian's -dev packages. Windows builds use the static
 # libraries that scripts/win-deps.sh cross-compiles from Debian's source
-# packages into LF_WIN_DEPS_PREFIX (zlib comes from libz-mingw-w64-dev).
+# packages into LF_WIN_DEPS_PREFIX (zlib comes from libz-mingw-w64-dev), and
+# the HEIC/AVIF decoders that scripts/win-heif-deps.sh cross-compiles into
+# LF_WIN_HEIF_PREFIX.
 
 set(LF_WIN_DEPS_PREFIX "" CACHE PATH "Prefix of the cross-compiled Windows libraries")
+set(LF_WIN_HEIF_PREFIX "" CACHE PATH "Prefix of the cross-compiled Windows HEIC/AVIF libraries")
 
 function(lf_import name header)
   cmake_parse_arguments(ARG "OPTIONAL" "" "NAMES;DEPS;INCLUDE_SUFFIX" ${ARGN})
@@ -27,38 +30,45 @@ function(lf_import name header)
 endfunction()
 
 if(WIN32)
-  # Without an explicit prefix, ask the script where the libraries for this
-  # target are (it builds nothing when asked this way).
-  set(lf_win_deps_prefix "${LF_WIN_DEPS_PREFIX}")
-  if(NOT lf_win_deps_prefix)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-      set(lf_win_arch x86_64)
-    else()
-      set(lf_win_arch i686)
-    endif()
-    execute_process(
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/win-deps.sh --prefix-only ${lf_win_arch}
-      OUTPUT_VARIABLE lf_win_deps_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
-      RESULT_VARIABLE lf_win_deps_rc)
-    if(NOT lf_win_deps_rc EQUAL 0)
-      message(FATAL_ERROR "The Windows libraries for ${lf_win_arch} are not built yet: "
-                          "run scripts/win-deps.sh ${lf_win_arch}, or set LF_WIN_DEPS_PREFIX.")
-    endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(lf_win_arch x86_64)
+  else()
+    set(lf_win_arch i686)
   endif()
-  if(NOT EXISTS "${lf_win_deps_prefix}/.lf-complete")
-    message(FATAL_ERROR "${lf_win_deps_prefix} is not a finished prefix of scripts/win-deps.sh.")
-  endif()
-  message(STATUS "Windows libraries from ${lf_win_deps_prefix}")
+  # The prefix of one of the scripts that cross-build the libraries: the
+  # cache variable when given, else the script says where its libraries for
+  # this target are (it builds nothing when asked this way).
+  function(lf_win_prefix out variable script)
+    set(prefix "${${variable}}")
+    if(NOT prefix)
+      execute_process(
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/${script} --prefix-only ${lf_win_arch}
+        OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "The Windows libraries of scripts/${script} for ${lf_win_arch} are not built yet: "
+                            "run scripts/${script} ${lf_win_arch}, or set ${variable}.")
+      endif()
+    endif()
+    if(NOT EXISTS "${prefix}/.lf-complete")
+      message(FATAL_ERROR "${prefix} is not a finished prefix of scripts/${script}.")
+    endif()
+    message(STATUS "Windows libraries from ${prefix}")
+    set(${out} "${prefix}" PARENT_SCOPE)
+  endfunction()
+  lf_win_prefix(lf_win_deps_prefix LF_WIN_DEPS_PREFIX win-deps.sh)
+  # HEIC, HEIF and AVIF (libheif with libde265 and dav1d): the command's only.
+  lf_win_prefix(lf_win_heif_prefix LF_WIN_HEIF_PREFIX win-heif-deps.sh)
   # A new prefix (new versions or compiler) must not link the old one's files.
-  if(NOT "${LF_WIN_DEPS_PREFIX_USED}" STREQUAL "${lf_win_deps_prefix}")
-    foreach(lib zlib jpeg turbojpeg png gif tiff pixman lcms2 webp webpdemux)
+  if(NOT "${LF_WIN_DEPS_PREFIX_USED}" STREQUAL "${lf_win_deps_prefix};${lf_win_heif_prefix}")
+    foreach(lib zlib jpeg turbojpeg png gif tiff pixman lcms2 webp webpdemux heif de265 dav1d)
       unset(LF_${lib}_INCLUDE CACHE)
       unset(LF_${lib}_LIBRARY CACHE)
     endforeach()
     unset(GTest_DIR CACHE)
-    set(LF_WIN_DEPS_PREFIX_USED "${lf_win_deps_prefix}" CACHE INTERNAL "")
+    set(LF_WIN_DEPS_PREFIX_USED "${lf_win_deps_prefix};${lf_win_heif_prefix}" CACHE INTERNAL "")
   endif()
-  list(PREPEND CMAKE_FIND_ROOT_PATH ${lf_win_deps_prefix})
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${lf_win_deps_prefix} ${lf_win_heif_prefix})
   # Static archives only: the programs must need no DLL beyond Windows' own.
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 endif()
@@ -84,9 +94,14 @@ if(NOT WIN32)
   pkg_check_modules(LF_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2 fontconfig)
   add_library(lf::freetype ALIAS PkgConfig::LF_FREETYPE)
   find_package(Threads REQUIRED)
-  # HEIC, HEIF and AVIF pictures, read by the Linux command only.
+  # HEIC, HEIF and AVIF pictures, read when packing.
   pkg_check_modules(LF_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
   add_library(lf::heif ALIAS PkgConfig::LF_HEIF)
+else()
+  # The static libheif with its HEVC and AV1 decoders built in.
+  lf_import(de265 libde265/de265.h NAMES de265)
+  lf_import(dav1d dav1d/dav1d.h NAMES dav1d)
+  lf_import(heif libheif/heif.h NAMES heif DEPS lf::de265 lf::dav1d)
 endif()
 
 if(NOT WIN32)

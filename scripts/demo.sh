@@ -19,11 +19,13 @@ demo="$builds/demo"
 mkdir -p "$demo"
 
 # The player: the x86_64 Windows build of lumaframer.scr (its libraries are
-# built once by scripts/win-deps.sh and cached).
+# built once by scripts/win-deps.sh and cached; the build as a whole also
+# needs the command's, from scripts/win-heif-deps.sh).
 player=""
 if prefix=$(scripts/win-deps.sh x86_64 | tail -1) && [ -n "$prefix" ] &&
+   heif=$(scripts/win-heif-deps.sh x86_64 | tail -1) && [ -n "$heif" ] &&
    cmake -S "$root" -B "$builds/win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-     -DLF_WIN_DEPS_PREFIX="$prefix" >/dev/null &&
+     -DLF_WIN_DEPS_PREFIX="$prefix" -DLF_WIN_HEIF_PREFIX="$heif" >/dev/null &&
    ninja -C "$builds/win64" -j "$jobs" lumaframer_scr; then
   player="$builds/win64/tools/lumaframer.scr"
 fi

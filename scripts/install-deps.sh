@@ -15,6 +15,7 @@ packages=(
   libturbojpeg0-dev    # lossless turns of photographs when packing
   liblcms2-dev         # pictures converted to sRGB when packing
   libwebp-dev libheif-dev  # WebP, HEIC and AVIF pictures read when packing
+  libheif-examples         # heif-enc, which makes the tests' HEIC and AVIF pictures
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # fuzzing
   clang libclang-rt-14-dev

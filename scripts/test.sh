@@ -87,7 +87,8 @@ fi
 stage_time "sanitizer stage" $t0
 
 # ---- Windows builds ------------------------------------------------------------
-# The libraries come from scripts/win-deps.sh (built once, then cached).
+# The libraries come from scripts/win-deps.sh and scripts/win-heif-deps.sh
+# (built once, then cached).
 
 # Windows' own DLLs, lower case: a program of ours may import these and no other.
 windows_dlls=(
@@ -123,8 +124,9 @@ check_windows_imports() {
 t0=$SECONDS
 win64_built=0
 if prefix64=$(scripts/win-deps.sh x86_64 | tail -1) && [ -n "$prefix64" ] &&
+   heif64=$(scripts/win-heif-deps.sh x86_64 | tail -1) && [ -n "$heif64" ] &&
    configure_and_build "$builds/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-     -DLF_WIN_DEPS_PREFIX="$prefix64"; then
+     -DLF_WIN_DEPS_PREFIX="$prefix64" -DLF_WIN_HEIF_PREFIX="$heif64"; then
   win64_built=1
   log="$builds/win64.test.log"
   timeout "${LF_WINE_TIMEOUT:-1200}" scripts/with-wine.sh \
@@ -144,8 +146,9 @@ stage_time "windows x86_64 stage" $t0
 t0=$SECONDS
 win32_built=0
 if prefix32=$(scripts/win-deps.sh i686 | tail -1) && [ -n "$prefix32" ] &&
+   heif32=$(scripts/win-heif-deps.sh i686 | tail -1) && [ -n "$heif32" ] &&
    configure_and_build "$builds/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-     -DLF_WIN_DEPS_PREFIX="$prefix32"; then
+     -DLF_WIN_DEPS_PREFIX="$prefix32" -DLF_WIN_HEIF_PREFIX="$heif32"; then
   win32_built=1
 fi
 tally_step "windows i686 build" $((1 - win32_built))

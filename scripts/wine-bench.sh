@@ -24,8 +24,9 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 scripts/install-deps.sh >/dev/null
 prefix=$(scripts/win-deps.sh x86_64 | tail -1)
+heif=$(scripts/win-heif-deps.sh x86_64 | tail -1)
 cmake -S "$root" -B "$builds/win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-  -DLF_WIN_DEPS_PREFIX="$prefix" >/dev/null
+  -DLF_WIN_DEPS_PREFIX="$prefix" -DLF_WIN_HEIF_PREFIX="$heif" >/dev/null
 ninja -C "$builds/win64" lf_frame_interval >/dev/null
 screen=${LF_BENCH_SCREEN:-1920x1080}
 [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "LF_BENCH_SCREEN must be WxH, e.g. 3840x2160" >&2; exit 2; }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <webp/encode.h>
-#ifndef _WIN32
-#include <libheif/heif.h>
-#endif
 
 #include <cstdlib>
 #include <string>
@@ -30,34 +27,11 @@ Bytes WebpOf(const Bitmap32& b, bool lossless) {
   return bytes;
 }
 
-#ifndef _WIN32
-// `b` encoded by libheif's HEVC or AV1 encoder; empty when it has none.
-Bytes HeifOf(const Bitmap32& b, heif_compression_format format, const fs::path& file) {
-  if (!heif_have_encoder_for_format(format)) return {};
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  EXPECT_EQ(heif_context_get_encoder_for_format(context, format, &encoder).code, heif_error_Ok);
-  heif_encoder_set_lossy_quality(encoder, 95);
-  heif_image* image = nullptr;
-  heif_image_create(b.width(), b.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, b.width(), b.height(), 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int32_t y = 0; y < b.height(); ++y)
-    for (int32_t x = 0; x < b.width(); ++x) {
-      uint8_t* p = plane + static_cast<ptrdiff_t>(y) * stride + 3 * x;
-      p[0] = static_cast<uint8_t>(RedOf(b.row(y)[x]));
-      p[1] = static_cast<uint8_t>(GreenOf(b.row(y)[x]));
-      p[2] = static_cast<uint8_t>(BlueOf(b.row(y)[x]));
-    }
-  EXPECT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
-  EXPECT_EQ(heif_context_write_to_file(context, file.string().c_str()).code, heif_error_Ok);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-  return test::ReadFileBytes(file);
-}
-#endif
+// The picture the HEIC and AVIF fixtures were encoded from: they are made
+// by Debian's heif-enc when the tests are built (make_heif_fixtures.py),
+// since the Windows command has no HEVC or AV1 encoder.
+const fs::path kHeifFixtures = LF_HEIF_FIXTURES;
+Bitmap32 FixtureSource() { return ReadPng(kHeifFixtures / "source.png"); }
 
 // The item of a one-picture screen saver as `lumaframer render --item`
 // shows it on a screen of the picture's own size.
@@ -85,26 +59,16 @@ struct Fixture {
   int tolerance;
 };
 
-std::vector<Fixture> Fixtures(const Bitmap32& source, const fs::path& scratch) {
-  std::vector<Fixture> fixtures = {{"lossless.webp", WebpOf(source, true), ".jpg", 12},
-                                   {"lossy.webp", WebpOf(source, false), ".jpg", 24}};
-#ifndef _WIN32
-  const Bytes heic = HeifOf(source, heif_compression_HEVC, scratch / "x.heic");
-  const Bytes avif = HeifOf(source, heif_compression_AV1, scratch / "x.avif");
-  EXPECT_FALSE(heic.empty()) << "libheif has no HEVC encoder";
-  EXPECT_FALSE(avif.empty()) << "libheif has no AV1 encoder";
-  fixtures.push_back({"phone.heic", heic, ".jpg", 24});
-  fixtures.push_back({"web.avif", avif, ".jpg", 24});
-#else
-  (void)scratch;
-#endif
-  return fixtures;
+std::vector<Fixture> Fixtures(const Bitmap32& source) {
+  return {{"lossless.webp", WebpOf(source, true), ".jpg", 12},
+          {"lossy.webp", WebpOf(source, false), ".jpg", 24},
+          {"phone.heic", test::ReadFileBytes(kHeifFixtures / "phone.heic"), ".jpg", 24},
+          {"web.avif", test::ReadFileBytes(kHeifFixtures / "web.avif"), ".jpg", 24}};
 }
 
 TEST(ModernFormats, PicturesAreStoredAsJpegAndShowAsTheirSource) {
-  const Bitmap32 source = Pattern(40, 30, false);
-  test::ScratchDir scratch;
-  for (const Fixture& f : Fixtures(source, scratch.path())) {
+  const Bitmap32 source = FixtureSource();
+  for (const Fixture& f : Fixtures(source)) {
     SCOPED_TRACE(f.name);
     test::ScratchDir dir, work, render;
     test::WriteFileBytes(dir / f.name, f.file);
@@ -129,9 +93,8 @@ TEST(ModernFormats, TransparencyIsKeptInAPng) {
 }
 
 TEST(ModernFormats, DamagedFilesAreRefusedByName) {
-  const Bitmap32 source = Pattern(40, 30, false);
-  test::ScratchDir scratch;
-  for (const Fixture& f : Fixtures(source, scratch.path())) {
+  const Bitmap32 source = FixtureSource();
+  for (const Fixture& f : Fixtures(source)) {
     SCOPED_TRACE(f.name);
     const std::string message =
         PackRefusal(f.name, Bytes(f.file.begin(), f.file.begin() + static_cast<ptrdiff_t>(f.file.size() / 2)));
@@ -151,17 +114,6 @@ TEST(ModernFormats, TheirExtensionsAreAcceptedForItemsAndBackgroundsOnly) {
   EXPECT_TRUE(ContentFitsExtension(".webp", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}));
   EXPECT_FALSE(ContentFitsExtension(".heic", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'}));
 }
-
-#ifdef _WIN32
-TEST(ModernFormats, TheWindowsCommandRefusesHeicNamingTheFormat) {
-  const Bytes heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
-                      'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
-  const std::string message = PackRefusal("phone.heic", heic);
-  EXPECT_NE(message.find("phone.heic: cannot store the picture"), std::string::npos) << message;
-  EXPECT_NE(message.find("does not read HEIC pictures"), std::string::npos) << message;
-  EXPECT_NE(message.find("Linux"), std::string::npos) << message;
-}
-#endif
 
 }  // namespace
 }  // namespace lf::author

@@ -4,7 +4,9 @@ written beside what was dropped and the outcome shown in a message box."""
 
 import json
 import os
+import shutil
 import subprocess
+import sys
 import tempfile
 
 from e2e_lib import ARGS, PlayerTest, probe_records, run, visible_window, wait_for, wine_path, write_bmp
@@ -68,6 +70,21 @@ class DropOnCommand(PlayerTest):
         text, code = self.drop(manifest)
         self.assertEqual(code, 0, text)
         self.assertIn("wrote %s: 1 item" % wine_path(os.path.join(self.folder, "show.scr")), text)
+
+    def test_a_dropped_camera_folder_of_heic_and_avif_pictures_becomes_a_screen_saver(self):
+        # Made by Debian's heif-enc, as for the unit tests.
+        made = tempfile.mkdtemp(dir=ARGS.work)
+        script = os.path.join(os.path.dirname(__file__), "..", "author", "make_heif_fixtures.py")
+        run([sys.executable, script, shutil.which("heif-enc"), made]).check_returncode()
+        shutil.copy(os.path.join(made, "phone.heic"), os.path.join(self.folder, "IMG_0001.HEIC"))
+        shutil.copy(os.path.join(made, "web.avif"), os.path.join(self.folder, "IMG_0002.avif"))
+        saver = self.folder + ".scr"
+        text, code = self.drop(self.folder)
+        self.assertEqual(code, 0, text)
+        self.assertIn("wrote %s: 2 items" % wine_path(saver), text)
+        listing = self.inspect(saver)
+        self.assertEqual(listing.returncode, 0, listing.stdout + listing.stderr)
+        self.assertIn("images (2)", listing.stdout)
 
     def test_a_refusal_shows_its_reason_and_writes_nothing(self):
         with open(os.path.join(self.folder, "notes.txt"), "w") as f:

@@ -1,11 +1,6 @@
 // Leaks of libraries the tests load, which are not ours to fix: fontconfig
-// keeps a few bytes once per process from parsing its configuration files,
-// and x265 (HEVC encoding through libheif, for the HEIC fixtures) keeps two
-// aligned blocks of its global state.
+// keeps a few bytes once per process from parsing its configuration files.
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libx265.so\n";
-}
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
