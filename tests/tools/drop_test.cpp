@@ -95,21 +95,23 @@ TEST_F(DropPack, AManifestOrAPictureBecomesItsNameScrBesideIt) {
   }
 }
 
-// An iPhone's camera folder: HEIC photos beside AVIF pictures from the web,
-// made by heif-enc when the tests are built.
+// An iPhone's camera folder with a Polish name: HEIC photos beside AVIF
+// pictures from the web, made by heif-enc when the tests are built. The file
+// keeps the folder's name; the title spells it in Windows-1252.
 TEST_F(DropPack, AFolderOfHeicAndAvifPicturesPacksAsJpegs) {
   const fs::path fixtures = LF_HEIF_FIXTURES;
-  const fs::path camera = dir_ / "photos" / "iPhone";
+  const fs::path camera = dir_ / "photos" / PathFromText("\xC5\x81\xC3\xB3\x64\xC5\xBA 2023");
   fs::create_directories(camera);
   fs::copy_file(fixtures / "phone.heic", camera / "IMG_0001.HEIC");
   fs::copy_file(fixtures / "web.avif", camera / "IMG_0002.avif");
   const DropOutcome out = PackDropped(camera, self_);
   ASSERT_TRUE(out.ok) << out.text;
-  EXPECT_NE(out.text.find("wrote " + PathText(dir_ / "photos" / "iPhone.scr") + ": 2 items"), std::string::npos)
-      << out.text;
-  const auto payload = ReadPayloadFile(dir_ / "photos" / "iPhone.scr");
+  const fs::path saver = dir_ / "photos" / PathFromText("\xC5\x81\xC3\xB3\x64\xC5\xBA 2023.scr");
+  EXPECT_NE(out.text.find("wrote " + PathText(saver) + ": 2 items"), std::string::npos) << out.text;
+  const auto payload = ReadPayloadFile(saver);
   ASSERT_EQ(payload.images.size(), 2u);
   for (const auto& item : payload.images) EXPECT_EQ(item.ext, ".jpg");
+  EXPECT_EQ(payload.extra[ExtraString::kTitle], "L\xF3" "dz 2023");
 }
 
 TEST_F(DropPack, RefusalsNameTheReasonAndLeaveFilesAsTheyWere) {
