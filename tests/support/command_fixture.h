@@ -36,7 +36,9 @@ class Command : public ::testing::Test {
       line += Quoted(cwd);
       line += " && ";
     }
-    line += Quoted(command);
+    // Absolute with its drive: after `cd /d` to another drive, a path from
+    // the root would name that drive's folder.
+    line += Quoted(std::filesystem::absolute(command));
     line += ' ';
     line += args;
     line += " >";

@@ -53,6 +53,9 @@ TEST(ConsoleOutput, AMessageNamingAFileReadsCorrectlyOnAConsoleAndInAFile) {
 
   // A console of this process's own (Wine starts the tests without one), and
   // a screen buffer of it that the command writes to and this test reads.
+  // Whatever console Wine gave the tests (none, or a stand-in for the Unix
+  // terminal), a console of its own is one whose screen buffers can be made.
+  FreeConsole();
   const bool allocated = AllocConsole() != 0;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -93,14 +93,14 @@ TEST_F(PackNames, AManifestOrAPictureGivesItsNameWithoutItsExtension) {
   Folder(dir_.path(), "pictures");
   const std::string manifest = R"({"items": ["pictures/a.bmp"]})";
   test::WriteFileBytes(dir_ / "Zoo.2023.json", {manifest.begin(), manifest.end()});
-  test::WriteFileBytes(dir_ / PathFromText("\xC5\xBBywiec beach.bmp"), Picture());
+  test::WriteFileBytes(dir_.path() / PathFromText("\xC5\xBBywiec beach.bmp"), Picture());
   struct Case {
     std::string source, written, title;
   };
   for (const Case& c : {Case{"Zoo.2023.json", "Zoo.2023.scr", "Zoo.2023"},
                         Case{"\xC5\xBBywiec beach.bmp", "\xC5\xBBywiec beach.scr", "Zywiec beach"}}) {
     EXPECT_EQ(Run(Pack("\"" + c.source + "\""), LF_LUMAFRAMER_EXE, dir_.path()), 0) << c.source << ": " << err_;
-    const fs::path written = dir_ / PathFromText(c.written);
+    const fs::path written = dir_.path() / PathFromText(c.written);
     ASSERT_TRUE(fs::is_regular_file(written)) << c.source << ": " << out_;
     EXPECT_EQ(Title(written), c.title);
     EXPECT_EQ(ReadPayloadFile(written).images.size(), 1u);
