@@ -20,26 +20,6 @@ namespace {
 // takes it for a failure.
 struct BuildCancelled {};
 
-uint64_t SizeOf(const ItemData& d) {
-  if (d.file.empty()) return d.bytes.size();
-  std::error_code ec;
-  const auto n = fs::file_size(d.file, ec);
-  return ec ? 0 : n;
-}
-
-// The bytes each step of the writer reads, in the order it reports them:
-// the player, items, masks, preview, banner, background, music.
-std::vector<uint64_t> StepSizes(const fs::path& player, const PayloadSpec& spec) {
-  std::vector<uint64_t> out{SizeOf(ItemData::FromFile(player))};
-  for (const auto& m : spec.images) out.push_back(SizeOf(m.data));
-  for (const auto& m : spec.masks) out.push_back(SizeOf(m.data));
-  if (spec.preview) out.push_back(SizeOf(*spec.preview));
-  if (spec.banner) out.push_back(SizeOf(*spec.banner));
-  if (spec.background) out.push_back(SizeOf(*spec.background));
-  for (const auto& m : spec.music) out.push_back(SizeOf(m.data));
-  return out;
-}
-
 bool IsScreenSaver(const fs::path& file) {
   try {
     FileSource source(file);
@@ -163,22 +143,17 @@ void Builder::Run(const std::string& text, fs::path folder, std::string name, fs
     PayloadSpec spec = author::SpecFromManifestText(text, folder, name, {});
     std::string& title = spec.extra[ExtraString::kTitle];
     if (title.empty()) title = author::PayloadText(PathText(PathFromText(name).stem()), kExtraStringMax, "title");
-    const std::vector<uint64_t> sizes = StepSizes(player, spec);
-    uint64_t bytes_total = 0;
-    for (const auto n : sizes) bytes_total += n;
-    auto report = [&](size_t done, size_t total, const std::string& label) {
-      uint64_t bytes_done = 0;
-      for (size_t i = 0; i < done && i < sizes.size(); ++i) bytes_done += sizes[i];
-      // The player and the other sections count as steps; items are what a person counts.
-      const size_t items = spec.images.size();
-      const size_t items_done = done <= 1 ? 0 : std::min(items, done - 1);
+    // The player and the other sections count as steps; items are what a person counts.
+    const size_t items = spec.images.size();
+    auto report = [&](const WriteProgress& step) {
+      const size_t items_done = step.done <= 1 ? 0 : std::min(items, step.done - 1);
       Json p = {{"items_done", Json(static_cast<uint64_t>(items_done))},
                 {"items_total", Json(static_cast<uint64_t>(items))},
-                {"bytes_done", Json(bytes_done)},
-                {"bytes_total", Json(bytes_total)},
-                {"steps_done", Json(static_cast<uint64_t>(done))},
-                {"steps_total", Json(static_cast<uint64_t>(total))},
-                {"label", Json(label)}};
+                {"bytes_done", Json(step.bytes_done)},
+                {"bytes_total", Json(step.bytes_total)},
+                {"steps_done", Json(static_cast<uint64_t>(step.done))},
+                {"steps_total", Json(static_cast<uint64_t>(step.total))},
+                {"label", Json(step.label)}};
       {
         std::lock_guard lock(mutex_);
         progress_ = p;
@@ -187,18 +162,25 @@ void Builder::Run(const std::string& text, fs::path folder, std::string name, fs
     };
     author::StoreOptions store;
     store.max_size = options.max_size;
-    report(0, sizes.size(), "");
-    const author::PackResult r = author::PackSaver(
-        spec, player, output,
-        [&](const WriteProgress& step) {
-          if (cancel_) throw BuildCancelled();
-          report(step.done, step.total, step.label);
-        },
-        store);
-    report(sizes.size(), sizes.size(), "");
+    std::vector<std::string> said;
+    author::PackListener listener;
+    WriteProgress last;
+    listener.progress = [&](const WriteProgress& step) {
+      if (cancel_) throw BuildCancelled();
+      last = step;
+      report(step);
+    };
+    listener.warning = [&](const std::string& w) { said.push_back(w); };
+    report({});
+    const author::PackResult r = author::PackSaver(spec, player, output, listener, store);
+    // Each step is reported as it starts: the last one has ended too.
+    last.done = last.total;
+    last.bytes_done = last.bytes_total;
+    last.label.clear();
+    report(last);
     Json warnings = Json::Array();
     const auto payload = static_cast<uint64_t>(r.layout.file_length - r.layout.payload_start);
-    for (const auto& w : r.warnings) {
+    for (const auto& w : said) {
       Json warning = {{"message", Json(w)}};
       if (!options.max_size && payload > author::kLargePayloadBytes) warning.Set("max_size", Json("3840x2160"));
       warnings.Push(std::move(warning));
