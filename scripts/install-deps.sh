@@ -33,6 +33,8 @@ packages=(
   timgm6mb-soundfont  # the General MIDI sound font SDL2_mixer plays MIDI tracks with
   # the Linux player: Xlib with the shared-memory extension, the monitor list
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
+  # the studio's browser tests: the page in headless Chromium, driven by Selenium
+  chromium chromium-driver python3-selenium
 )
 
 as_root() {

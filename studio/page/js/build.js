@@ -104,23 +104,28 @@ function progressText(p) {
   return `${items}${bytes}`;
 }
 
+// Bytes tell the progress best (items differ in size); items when no bytes are known.
+function percent(p) {
+  const fraction = p.bytes_total ? p.bytes_done / p.bytes_total : p.items_total ? p.items_done / p.items_total : 0;
+  return Math.max(0, Math.min(100, Math.round(fraction * 100)));
+}
+
 function render(next) {
   state = next;
   const el = part();
   const build = byId("build");
   build.disabled = state.state === "running";
+  build.querySelector(".label").textContent = state.state === "running" ? `Building… ${percent(state)} %` : "Build screen saver";
   const optionsButton = h("button", { type: "button", class: "button small quiet", onclick: optionsDialog }, "Build options…");
   const chosen = [options.output && `to ${options.output}`, options.maxSize && `pictures at most ${size(options.maxSize)}`]
     .filter(Boolean).join(", ");
   if (state.state === "running") {
-    const fraction = state.bytes_total ? state.bytes_done / state.bytes_total
-      : state.items_total ? state.items_done / state.items_total : 0;
     const bar = h("div", { class: "progress-bar" });
-    bar.style.width = `${Math.round(fraction * 100)}%`;
+    bar.style.width = `${percent(state)}%`;
     fill(el,
       h("strong", {}, "Building"),
       h("div", { class: "progress", id: "build-progress", role: "progressbar", "aria-label": "Build progress",
-        "aria-valuemin": 0, "aria-valuemax": 100, "aria-valuenow": Math.round(fraction * 100),
+        "aria-valuemin": 0, "aria-valuemax": 100, "aria-valuenow": percent(state),
         "aria-valuetext": progressText(state) }, bar),
       h("span", { class: "strip-text", id: "build-progress-text" }, progressText(state)),
       h("button", { type: "button", class: "button small", id: "build-cancel", onclick: cancel }, icon("cancel"), "Cancel"));

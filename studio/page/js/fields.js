@@ -53,6 +53,7 @@ export function textField(spec) {
   const control = spec.multiline
     ? h("textarea", { rows: spec.rows || 2, spellcheck: spec.spellcheck ?? true })
     : h("input", { type: spec.type || "text", spellcheck: spec.spellcheck ?? false, autocomplete: "off" });
+  if (spec.id) control.id = spec.id;
   if (spec.list) control.setAttribute("list", spec.list);
   if (spec.inputmode) control.setAttribute("inputmode", spec.inputmode);
   const counter = spec.maxLength ? h("span", { class: "counter", "aria-hidden": "true" }) : null;
@@ -84,7 +85,7 @@ export function textField(spec) {
 // A whole number kept to min..max when the user leaves the field; empty
 // means "not set" where spec.optional says so.
 export function numberField(spec) {
-  const control = h("input", { type: "number", min: spec.min, max: spec.max, step: 1, inputmode: "numeric" });
+  const control = h("input", { type: "number", min: spec.min, max: spec.max, step: 1, inputmode: "numeric", id: spec.id });
   const unit = spec.unit ? h("span", { class: "unit", "aria-hidden": "true" }, spec.unit) : null;
   const parts = frame({ ...spec, control, after: unit });
   const read = (clamp) => {
@@ -121,7 +122,7 @@ export function numberField(spec) {
 }
 
 export function checkField(spec) {
-  const control = h("input", { type: "checkbox" });
+  const control = h("input", { type: "checkbox", id: spec.id });
   const hintEl = spec.hint ? h("p", { class: "hint", id: uid("hint") }, spec.hint) : null;
   const problemEl = h("p", { class: "problem", id: uid("problem"), hidden: true, role: "alert" });
   control.setAttribute("aria-describedby", [hintEl && hintEl.id, problemEl.id].filter(Boolean).join(" "));
@@ -143,7 +144,7 @@ export function checkField(spec) {
 
 // options: [{ value, label }] or a function giving them (lists that follow the project).
 export function selectField(spec) {
-  const control = h("select");
+  const control = h("select", { id: spec.id });
   const parts = frame({ ...spec, control });
   let shown = "";
   const options = () => (typeof spec.options === "function" ? spec.options() : spec.options);
@@ -173,7 +174,7 @@ export function selectField(spec) {
 }
 
 export function colourField(spec) {
-  const control = h("input", { type: "color" });
+  const control = h("input", { type: "color", id: spec.id });
   const text = h("output", { class: "colour-code", "aria-hidden": "true" });
   const parts = frame({ ...spec, control, after: text });
   control.addEventListener("input", () => {
@@ -197,7 +198,7 @@ export function radioField(spec) {
   const name = uid("radio");
   const problemEl = h("p", { class: "problem", id: uid("problem"), hidden: true, role: "alert" });
   const inputs = spec.options.map((o) => {
-    const input = h("input", { type: "radio", name, value: String(o.value) });
+    const input = h("input", { type: "radio", name, value: String(o.value), id: spec.id && `${spec.id}-${o.value}` });
     input.addEventListener("change", () => { if (input.checked) spec.set(o.value); });
     return { input, option: o };
   });

@@ -111,7 +111,7 @@ export function createInspector(panel) {
   previewImg.addEventListener("error", () => preview.replaceChildren(icon("item")));
 
   const time = numberField({
-    label: "Time on screen", unit: "seconds", min: 1, max: 86400, optional: true,
+    id: "item-seconds", label: "Time on screen", unit: "seconds", min: 1, max: 86400, optional: true,
     placeholder: () => String(showSeconds()),
     hint: "Empty: the show's time.",
     get: () => common((item) => (Number.isInteger(field(item, "seconds")) && field(item, "seconds") > 0
@@ -120,14 +120,14 @@ export function createInspector(panel) {
     path: itemPaths("seconds"),
   });
   const size = selectField({
-    label: "Size on screen",
+    id: "item-size_mode", label: "Size on screen",
     options: () => [{ value: "", label: "The show's setting" }, ...SIZE_MODES],
     get: () => common((item) => sizeModeWord(field(item, "size_mode"))),
     set: (v) => forSelected((item) => setMember(item, "size_mode", v === "" ? undefined : v)),
     path: itemPaths("size_mode"),
   });
   const mask = selectField({
-    label: "Mask",
+    id: "item-mask", label: "Mask",
     options: () => [{ value: -1, label: "No mask" },
       ...(Array.isArray(store.manifest.masks) ? store.manifest.masks : []).map((m, i) => ({ value: i, label: `${i + 1}. ${m}` }))],
     get: () => common((item) => (Number.isInteger(field(item, "mask")) ? field(item, "mask") : -1)),
@@ -138,7 +138,7 @@ export function createInspector(panel) {
   });
 
   const text = textField({
-    label: "Caption", multiline: true, rows: 2, maxLength: 251, spellcheck: true,
+    id: "item-caption", label: "Caption", multiline: true, rows: 2, maxLength: 251, spellcheck: true,
     get: () => common((item) => captionField(item, "text") ?? ""),
     set: (v) => setCaption("text", v === "" ? undefined : v),
     path: captionPaths("text"),
@@ -165,7 +165,7 @@ export function createInspector(panel) {
     h("label", { class: "label", for: "caption-pattern" }, "Caption from the photos"),
     h("div", { class: "control" }, pattern, applyPattern),
     h("div", { class: "pattern-presets" }, PATTERNS.map((p) => h("button", {
-      type: "button", class: "button small quiet", onclick: () => { pattern.value = p.pattern; pattern.focus(); },
+      type: "button", class: "button small", onclick: () => { pattern.value = p.pattern; pattern.focus(); },
     }, p.label))),
     h("p", { class: "hint", id: "caption-pattern-hint" },
       "{date:%d %B %Y} is the date taken, {title} the title or description, {file} the file name. "

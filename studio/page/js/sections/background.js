@@ -38,15 +38,15 @@ export function backgroundPanel(panel) {
   const preview = h("canvas", { class: "background-preview", width: 320, height: 180, role: "img" });
   const name = "gradient-style";
   const swatches = styleNames().map((label, i) => {
-    const input = h("input", { type: "radio", name, value: i });
+    const input = h("input", { type: "radio", name, value: i, id: `background-gradient-${i}` });
     input.addEventListener("change", () => { if (input.checked) write("background", "gradient", i); });
     const canvas = h("canvas", { width: 64, height: 48, "aria-hidden": "true" });
     return { input, canvas, el: h("label", { class: "style-choice" }, input, canvas, h("span", {}, label)) };
   });
   const styleProblem = h("p", { class: "problem", hidden: true, role: "alert" });
 
-  const first = colourField({ label: "Colour 1", get: colour1, ...setOnly("color1") });
-  const second = colourField({ label: "Colour 2", get: colour2, ...setOnly("color2") });
+  const first = colourField({ id: "background-color1", label: "Colour 1", get: colour1, ...setOnly("color1") });
+  const second = colourField({ id: "background-color2", label: "Colour 2", get: colour2, ...setOnly("color2") });
   const randomColours = checkField({ label: "Random colours", hint: "Two new colours each run.", ...bound("background", "random_colors", false) });
   const randomStyle = checkField({ label: "Random style", hint: "A new style each run.", ...bound("background", "random_gradient", false) });
   const perItem = checkField({
@@ -54,14 +54,14 @@ export function backgroundPanel(panel) {
     disabled: () => !read("background", "random_colors", false) && !read("background", "random_gradient", false),
   });
   const picture = selectField({
-    label: "Picture over the gradient",
+    id: "background-picture", label: "Picture over the gradient",
     options: () => [{ value: "", label: "No picture" }, ...pictureChoices("picture", read("background", "picture", ""))],
     get: () => read("background", "picture", ""),
     set: (v) => write("background", "picture", v === "" ? undefined : v),
     path: "background.picture",
   });
   const mode = radioField({
-    label: "Picture", options: PICTURE_MODES,
+    id: "background-picture_mode", label: "Picture", options: PICTURE_MODES,
     get: () => {
       const v = read("background", "picture_mode", "fit");
       return typeof v === "number" ? PICTURE_MODE_NUMBERS[v] ?? "fit" : v;

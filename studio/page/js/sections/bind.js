@@ -25,6 +25,7 @@ export function write(object, key, value, what = {}) {
 // The spec parts of a field bound to object.key.
 export function bound(object, key, fallback, convert = (v) => v) {
   return {
+    id: `${object || "field"}-${key}`,
     get: () => convert(read(object, key, fallback)),
     set: (v) => write(object, key, v),
     path: object ? `${object}.${key}` : key,

@@ -29,8 +29,8 @@ export function effectsPanel(panel) {
     change(chosen);
     edit((m) => { m.effects = effectsValue(chosen, total); }, { effects: true });
   };
-  const all = h("button", { type: "button", class: "button small" }, "All");
-  const none = h("button", { type: "button", class: "button small" }, "None");
+  const all = h("button", { type: "button", class: "button small", id: "effects-all" }, "All");
+  const none = h("button", { type: "button", class: "button small", id: "effects-none" }, "None");
   all.addEventListener("click", () => { setChosen((c) => catalogue.effects.forEach((e) => c.add(e.number))); announce("All effects chosen."); });
   none.addEventListener("click", () => { setChosen((c) => c.clear()); announce("No effects: items change without a transition."); });
 

@@ -62,7 +62,7 @@ export function settingsPanel(panel) {
     return typeof v === "number" ? SIZE_NUMBERS[v] ?? "fit" : v;
   };
   const size = radioField({
-    label: "Size",
+    id: "settings-size", label: "Size",
     options: [
       { value: "fit", label: "Fit the screen, keeping the shape" },
       { value: "stretch", label: "Stretch to fill the screen" },
@@ -73,7 +73,7 @@ export function settingsPanel(panel) {
     path: "settings.size_mode",
   });
   const place = radioField({
-    label: "Place of an item at its own size",
+    id: "settings-place", label: "Place of an item at its own size",
     options: [{ value: "center", label: "Centred" }, { value: "random", label: "At a random place" }],
     get: () => (sizeWord() === "random" ? "random" : "center"),
     set: (v) => write("settings", "size_mode", v),
@@ -84,7 +84,7 @@ export function settingsPanel(panel) {
   // last one leaves it on, as the settings dialog does.
   const exitNote = h("p", { class: "hint", role: "status" });
   const exits = EXITS.map((e) => checkField({
-    label: e.label,
+    id: `settings-${e.key}`, label: e.label,
     get: () => read("settings", e.key, true) !== false,
     set: (on) => {
       const others = EXITS.filter((x) => x.key !== e.key).some((x) => read("settings", x.key, true) !== false);
