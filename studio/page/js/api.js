@@ -70,7 +70,3 @@ export function postFile(path, file, onProgress) {
     xhr.send(file);
   });
 }
-
-export function query(params) {
-  return new URLSearchParams(params).toString();
-}

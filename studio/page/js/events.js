@@ -32,8 +32,8 @@ export function connect(names) {
       dispatch(name, data);
     });
   }
-  source.addEventListener("open", () => { failures = 0; });
   let failures = 0;
+  source.addEventListener("open", () => { failures = 0; });
   source.addEventListener("error", async () => {
     if (store.ended) {
       source.close();

@@ -109,15 +109,6 @@ export function range(from, to) {
   return out;
 }
 
-// "2" before "10", letter case aside.
-export function naturalCompare(a, b) {
-  return a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" });
-}
-
-export function baseName(path) {
-  return path.split(/[\\/]/).pop();
-}
-
 // In units of 1024, named as Windows names them.
 export function formatBytes(bytes) {
   if (!Number.isFinite(bytes)) return "";

@@ -3,7 +3,7 @@
 
 import { add, announce, h } from "../dom.js";
 import { FieldSet } from "../fields.js";
-import { chosenEffects, effectsValue, plural } from "../model.js";
+import { chosenEffects, effectsValue } from "../model.js";
 import { edit, store } from "../store.js";
 import { read, write } from "./bind.js";
 import { range } from "./settings.js";
