@@ -110,6 +110,7 @@ function setUpTopBar() {
     if (change.replaced || document.activeElement !== title) {
       title.value = typeof store.manifest.title === "string" ? store.manifest.title : "";
     }
+    if (!store.ended) document.title = `${title.value || "Untitled screen saver"} · Lumaframer studio`;
     byId("undo").disabled = !store.canUndo && store.save.state === "saved";
     byId("redo").disabled = !store.canRedo || store.save.state !== "saved";
     const state = byId("save-state");
