@@ -59,7 +59,7 @@ def inspect(saver):
     header = dict(re.findall(r"^  ([A-Za-z0-9]+) +(\S.*)$", result.stdout.split("\nstrings:")[0].split("\nheader:")[1],
                              re.M))
     images = [{"bytes": int(m.group(1)), "seconds": m.group(2) and int(m.group(2))}
-              for m in re.finditer(r"^  #\d+ +\.\w+ +at \d+, \d+ -> (\d+) bytes(?:, (\d+) s)?", result.stdout, re.M)]
+              for m in re.finditer(r"^  #\d+ +\"?\.\w+\"? +at \d+, \d+ -> (\d+) bytes(?:, (\d+) s)?", result.stdout, re.M)]
     captions = re.findall(r'^      caption "(.*?)" font', result.stdout, re.M)
     effects = re.search(r"^  Effect +(\d+) effects?:?((?: \d+)*)", result.stdout, re.M)
     title = re.search(r'^  Title +"(.*)"', result.stdout, re.M)
@@ -177,9 +177,7 @@ class StudioPage(StudioTest):
 
         # Settings: time, order, the exit conditions; the dialog's rule keeps the last one on.
         self.tab("settings")
-        time_box = b.find("#settings-seconds")
-        time_box.clear()
-        time_box.send_keys("9", Keys.TAB)
+        b.find("#settings-seconds").send_keys(Keys.CONTROL, "a", Keys.NULL, "9", Keys.TAB)
         b.find("#settings-display_order-mixed").click()
         for key in ("exit_mouse_move", "exit_mouse_button", "exit_keyboard"):
             b.find("#settings-" + key).click()

@@ -81,7 +81,8 @@ export function showEnded(reason) {
   const again = h("code", {}, `lumaframer studio "${where}"`);
   const why = reason === "quit" ? "You quit the studio." : reason === "gone"
     ? "The studio stopped answering." : "The studio was closed.";
-  fill(text, `${why} Your work is saved in ${manifest}${where ? ` in ${where}` : ""}. To go on, run `, again, ".");
+  fill(text, `${why} Your work is saved in ${manifest}${where ? ` in ${where}` : ""}. To go on, run `, again,
+    ". You can close this tab.");
   byId("ended").hidden = false;
   document.querySelector(".workspace").inert = true;
   document.querySelector(".topbar").inert = true;

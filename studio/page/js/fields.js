@@ -60,6 +60,7 @@ export function textField(spec) {
   const parts = frame({ ...spec, control, after: counter });
   const showCount = () => {
     if (!counter) return;
+    counter.hidden = control.value === "" && control.placeholder === "Mixed";
     counter.textContent = `${control.value.length} / ${spec.maxLength}`;
     counter.classList.toggle("over", control.value.length > spec.maxLength);
   };
