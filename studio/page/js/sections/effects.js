@@ -60,7 +60,7 @@ export function effectsPanel(panel) {
     return { family, boxes, familyBox, countEl, details };
   });
 
-  filter.addEventListener("input", () => {
+  const applyFilter = () => {
     const words = filter.value.trim().toLowerCase();
     for (const g of groups) {
       let shown = 0;
@@ -72,7 +72,9 @@ export function effectsPanel(panel) {
       g.details.hidden = shown === 0;
       if (words) g.details.open = shown > 0;
     }
-  });
+  };
+  // A cleared field may say so by "change" or "search" alone.
+  for (const type of ["input", "change", "search"]) filter.addEventListener(type, applyFilter);
 
   add(panel,
     h("h2", {}, "Effects"),
