@@ -256,7 +256,8 @@ class JsonParser {
       if (!(Peek() >= '0' && Peek() <= '9')) Fail("expected a digit in the exponent");
       while (Peek() >= '0' && Peek() <= '9') Step();
     }
-    const std::string literal(text_.substr(start, pos_ - start));
+    v.string_ = text_.substr(start, pos_ - start);
+    const std::string& literal = v.string_;
     v.number_ = std::strtod(literal.c_str(), nullptr);
     if (integral) {
       const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), v.integer_);
@@ -303,6 +304,11 @@ int64_t JsonValue::AsInt(int64_t min, int64_t max) const {
 double JsonValue::AsNumber() const {
   if (kind_ != Kind::kNumber) Fail(std::string("expected a number, found ") + KindName(kind_));
   return number_;
+}
+
+const std::string& JsonValue::NumberText() const {
+  if (kind_ != Kind::kNumber) Fail(std::string("expected a number, found ") + KindName(kind_));
+  return string_;
 }
 
 const std::vector<JsonValue>& JsonValue::AsArray() const {

@@ -50,6 +50,8 @@ class JsonValue {
   const std::string& AsString() const;
   int64_t AsInt(int64_t min, int64_t max) const;
   double AsNumber() const;
+  // A number as it was written ("1.0" stays "1.0"), for writing it back.
+  const std::string& NumberText() const;
   const std::vector<JsonValue>& AsArray() const;
   const std::vector<Member>& AsObject() const;
   // Member `key` of an object, or null when absent.
@@ -67,7 +69,7 @@ class JsonValue {
   double number_ = 0;
   bool integral_ = false;  // the literal had no fraction or exponent and fits 64 bits
   int64_t integer_ = 0;
-  std::string string_;
+  std::string string_;  // a string's text, or a number's literal
   std::vector<JsonValue> array_;
   std::vector<Member> object_;
 };

@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "author/file_kinds.h"
 #include "author/json.h"
+#include "author/manifest.h"
 #include "author/pack.h"
 #include "payload/path_text.h"
 
@@ -61,15 +63,22 @@ int32_t Colour(const JsonValue& v) {
   return hex(1) | hex(3) << 8 | hex(5) << 16;
 }
 
+// Runs one check of a manifest's part: when reading, the first problem is
+// thrown; when collecting, each is noted and the next part is read.
+using CheckFn = std::function<void(const std::function<void()>&)>;
+
+void Throwing(const std::function<void()>& f) { f(); }
+
 // Checks that an object holds only known members.
-void OnlyKnown(const JsonValue& object, std::initializer_list<std::string_view> known, const std::string& where) {
+void OnlyKnown(const JsonValue& object, std::initializer_list<std::string_view> known, const std::string& where,
+               const CheckFn& check = Throwing) {
   for (const auto& [key, value] : object.AsObject()) {
     bool ok = false;
     for (auto k : known) ok = ok || k == key;
     if (!ok) {
       std::string list;
       for (auto k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-      throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")");
+      check([&] { throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")"); });
     }
   }
 }
@@ -133,12 +142,13 @@ const std::vector<Setting>& BackgroundSettings() {
 }
 
 void ReadSettings(const JsonValue& object, const std::vector<Setting>& table, const std::string& where,
-                  PayloadHeader& header, std::initializer_list<std::string_view> also = {}) {
+                  PayloadHeader& header, std::initializer_list<std::string_view> also = {},
+                  const CheckFn& check = Throwing) {
   for (const auto& [key, value] : object.AsObject()) {
     bool done = false;
     for (const auto& s : table) {
       if (s.key != key) continue;
-      s.read(value, header);
+      check([&] { s.read(value, header); });
       done = true;
     }
     for (auto k : also) done = done || k == key;
@@ -146,19 +156,23 @@ void ReadSettings(const JsonValue& object, const std::vector<Setting>& table, co
     std::string list;
     for (const auto& s : table) list += (list.empty() ? "" : ", ") + std::string(s.key);
     for (auto k : also) list += ", " + std::string(k);
-    throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")");
+    check([&] { throw JsonError(value.at(), where + "unknown field \"" + key + "\" (known: " + list + ")"); });
   }
 }
 
 class ManifestReader {
  public:
-  ManifestReader(const fs::path& base, const PackOverrides& overrides) : base_(base), overrides_(overrides) {}
+  // With `problems`, every problem is noted there and reading goes on.
+  ManifestReader(const fs::path& base, const PackOverrides& overrides, std::vector<JsonError>* problems = nullptr)
+      : base_(base), overrides_(overrides), problems_(problems) {
+    if (problems_ != nullptr) check_ = [this](const std::function<void()>& f) { Note(f); };
+  }
 
   PayloadSpec Read(const JsonValue& root) {
     root.AsObject();
     OnlyKnown(root, {"title", "author", "website", "exit_link", "banner_link", "f1_link", "readme", "effects",
                      "settings", "background", "preview", "banner", "masks", "music", "items"},
-              "");
+              "", check_);
     spec_.header.background_picture_mode = 1;
     Text(root, "title", ExtraString::kTitle);
     Text(root, "author", ExtraString::kAuthor);
@@ -167,44 +181,66 @@ class ManifestReader {
     Text(root, "banner_link", ExtraString::kBannerlink);
     Text(root, "f1_link", ExtraString::kF1link);
     Text(root, "readme", ExtraString::kReadme);
-    Effects(root.Find("effects"));
-    if (const auto* s = root.Find("settings")) ReadSettings(*s, Settings(), "settings: ", spec_.header);
-    if (const auto* b = root.Find("background")) Background(*b);
-    if (const auto* p = root.Find("preview")) spec_.preview = File(*p, Use::kPreview);
-    if (const auto* b = root.Find("banner")) spec_.banner = File(*b, Use::kBanner);
+    check_([&] { Effects(root.Find("effects")); });
+    if (const auto* s = root.Find("settings"))
+      check_([&] { ReadSettings(*s, Settings(), "settings: ", spec_.header, {}, check_); });
+    if (const auto* b = root.Find("background")) check_([&] { Background(*b); });
+    if (const auto* p = root.Find("preview")) check_([&] { spec_.preview = File(*p, Use::kPreview); });
+    if (const auto* b = root.Find("banner")) check_([&] { spec_.banner = File(*b, Use::kBanner); });
     if (const auto* masks = root.Find("masks")) {
-      for (const auto& m : masks->AsArray()) {
-        PayloadSpec::Mask mask;
-        mask.data = File(m, Use::kMask);
-        mask.record.mask_format = *MaskFormatOf(PathText(mask.data.file.extension()));
-        spec_.masks.push_back(std::move(mask));
-      }
+      check_([&] {
+        for (const auto& m : masks->AsArray()) {
+          // Kept when it has a problem, so that the items' mask numbers still count right.
+          PayloadSpec::Mask mask;
+          check_([&] {
+            mask.data = File(m, Use::kMask);
+            mask.record.mask_format = *MaskFormatOf(PathText(mask.data.file.extension()));
+          });
+          spec_.masks.push_back(std::move(mask));
+        }
+      });
     }
     if (const auto* music = root.Find("music")) {
-      for (const auto& t : music->AsArray()) {
-        PayloadSpec::Media track;
-        track.data = File(t, Use::kMusic);
-        track.record.ext = PathText(track.data.file.extension());
-        spec_.music.push_back(std::move(track));
-      }
+      check_([&] {
+        for (const auto& t : music->AsArray()) {
+          check_([&] {
+            PayloadSpec::Media track;
+            track.data = File(t, Use::kMusic);
+            track.record.ext = PathText(track.data.file.extension());
+            spec_.music.push_back(std::move(track));
+          });
+        }
+      });
     }
     const JsonValue* items = root.Find("items");
-    if (items == nullptr) root.Fail("the manifest names no items (\"items\": [...])");
-    for (const auto& item : items->AsArray()) Item(item);
-    if (spec_.images.empty()) items->Fail("items: the list is empty");
+    check_([&] {
+      if (items == nullptr) root.Fail("the manifest names no items (\"items\": [...])");
+      for (const auto& item : items->AsArray()) check_([&] { Item(item); });
+      if (items->AsArray().empty()) items->Fail("items: the list is empty");
+    });
     ApplyOverrides();
     return std::move(spec_);
   }
 
  private:
+  void Note(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const JsonError& e) {
+      problems_->push_back(e);
+    }
+  }
+
   void Text(const JsonValue& root, std::string_view key, ExtraString field) {
     const JsonValue* v = root.Find(key);
     if (v == nullptr) return;
-    try {
-      spec_.extra[field] = PayloadText(v->AsString(), kExtraStringMax, std::string(key));
-    } catch (const PackError& e) {
-      v->Fail(e.what());
-    }
+    check_([&] {
+      try {
+        spec_.extra[field] = PayloadText(v->AsString(), kExtraStringMax, std::string(key));
+      } catch (const PackError& e) {
+        v->Fail(e.what());
+      }
+    });
   }
 
   void Effects(const JsonValue* v) {
@@ -235,10 +271,12 @@ class ManifestReader {
   }
 
   void Background(const JsonValue& b) {
-    ReadSettings(b, BackgroundSettings(), "background: ", spec_.header, {"picture"});
+    ReadSettings(b, BackgroundSettings(), "background: ", spec_.header, {"picture"}, check_);
     if (const auto* p = b.Find("picture")) {
-      spec_.background = File(*p, Use::kBackground);
-      spec_.header.background_ext = PathText(spec_.background->file.extension());
+      check_([&] {
+        spec_.background = File(*p, Use::kBackground);
+        spec_.header.background_ext = PathText(spec_.background->file.extension());
+      });
     }
   }
 
@@ -246,20 +284,24 @@ class ManifestReader {
     PayloadSpec::Media m;
     const JsonValue* file = &v;
     if (v.is_object()) {
-      OnlyKnown(v, {"file", "seconds", "size_mode", "mask", "caption"}, "item: ");
+      OnlyKnown(v, {"file", "seconds", "size_mode", "mask", "caption"}, "item: ", check_);
       file = v.Find("file");
       if (file == nullptr) v.Fail("item: no \"file\"");
-      if (const auto* s = v.Find("seconds")) m.record.item_seconds = static_cast<int32_t>(s->AsInt(0, 86400));
-      if (const auto* s = v.Find("size_mode")) m.record.item_size_mode = WordOrNumber(*s, kSizeModes, -1, 3);
+      if (const auto* s = v.Find("seconds"))
+        check_([&] { m.record.item_seconds = static_cast<int32_t>(s->AsInt(0, 86400)); });
+      if (const auto* s = v.Find("size_mode"))
+        check_([&] { m.record.item_size_mode = WordOrNumber(*s, kSizeModes, -1, 3); });
       if (const auto* s = v.Find("mask")) {
-        const auto index = s->AsInt(-1, INT32_MAX);
-        const size_t masks = spec_.masks.size();
-        if (index >= static_cast<int64_t>(masks))
-          s->Fail("mask " + std::to_string(index) + " is out of range (the manifest has " + std::to_string(masks) +
-                  (masks == 1 ? " mask)" : " masks)"));
-        m.record.mask_index = static_cast<int32_t>(index);
+        check_([&] {
+          const auto index = s->AsInt(-1, INT32_MAX);
+          const size_t masks = spec_.masks.size();
+          if (index >= static_cast<int64_t>(masks))
+            s->Fail("mask " + std::to_string(index) + " is out of range (the manifest has " + std::to_string(masks) +
+                    (masks == 1 ? " mask)" : " masks)"));
+          m.record.mask_index = static_cast<int32_t>(index);
+        });
       }
-      if (const auto* c = v.Find("caption")) Caption(*c, m.record);
+      if (const auto* c = v.Find("caption")) check_([&] { Caption(*c, m.record); });
     }
     if (!file->is_string()) file->Fail("item: expected a file name");
     const std::string& text = file->AsString();
@@ -274,7 +316,7 @@ class ManifestReader {
   void Caption(const JsonValue& c, MediaItem& r) {
     OnlyKnown(c, {"text", "font", "size", "style", "color", "back_color", "position", "margin", "transparent",
                   "multi_line", "shadow"},
-              "caption: ");
+              "caption: ", check_);
     r.caption_size = 24;
     r.caption_color = 0x00FFFFFF;
     r.caption_back_color = 0;
@@ -289,24 +331,28 @@ class ManifestReader {
         }
       }
     };
-    text("text", r.caption_text);
-    text("font", r.caption_font);
-    if (const auto* v = c.Find("size")) r.caption_size = static_cast<int32_t>(v->AsInt(1, 1000));
-    if (const auto* v = c.Find("style")) {
-      if (v->is_number()) {
-        r.caption_style = static_cast<int32_t>(v->AsInt(0, 15));
+    // Each member on its own: one problem does not hide the next.
+    auto member = [&](std::string_view key, const std::function<void(const JsonValue&)>& read) {
+      if (const auto* v = c.Find(key)) check_([&] { read(*v); });
+    };
+    member("text", [&](const JsonValue&) { text("text", r.caption_text); });
+    member("font", [&](const JsonValue&) { text("font", r.caption_font); });
+    member("size", [&](const JsonValue& v) { r.caption_size = static_cast<int32_t>(v.AsInt(1, 1000)); });
+    member("style", [&](const JsonValue& v) {
+      if (v.is_number()) {
+        r.caption_style = static_cast<int32_t>(v.AsInt(0, 15));
       } else {
         r.caption_style = 0;
-        for (const auto& s : v->AsArray()) r.caption_style |= WordOrNumber(s, kStyles, 0, 15);
+        for (const auto& s : v.AsArray()) r.caption_style |= WordOrNumber(s, kStyles, 0, 15);
       }
-    }
-    if (const auto* v = c.Find("color")) r.caption_color = Colour(*v);
-    if (const auto* v = c.Find("back_color")) r.caption_back_color = Colour(*v);
-    if (const auto* v = c.Find("position")) r.caption_position = WordOrNumber(*v, kPositions, 0, 6);
-    if (const auto* v = c.Find("margin")) r.caption_margin = static_cast<int32_t>(v->AsInt(0, 10000));
-    if (const auto* v = c.Find("transparent")) r.caption_transparent = v->AsBool();
-    if (const auto* v = c.Find("multi_line")) r.caption_multi_line = v->AsBool();
-    if (const auto* v = c.Find("shadow")) r.caption_shadow = v->AsBool();
+    });
+    member("color", [&](const JsonValue& v) { r.caption_color = Colour(v); });
+    member("back_color", [&](const JsonValue& v) { r.caption_back_color = Colour(v); });
+    member("position", [&](const JsonValue& v) { r.caption_position = WordOrNumber(v, kPositions, 0, 6); });
+    member("margin", [&](const JsonValue& v) { r.caption_margin = static_cast<int32_t>(v.AsInt(0, 10000)); });
+    member("transparent", [&](const JsonValue& v) { r.caption_transparent = v.AsBool(); });
+    member("multi_line", [&](const JsonValue& v) { r.caption_multi_line = v.AsBool(); });
+    member("shadow", [&](const JsonValue& v) { r.caption_shadow = v.AsBool(); });
   }
 
   void ApplyOverrides() {
@@ -326,8 +372,21 @@ class ManifestReader {
 
   fs::path base_;
   const PackOverrides& overrides_;
+  std::vector<JsonError>* problems_;
+  CheckFn check_ = Throwing;
   PayloadSpec spec_;
 };
+
+// Where each value of a document starts, as the member path an author knows.
+void MapPaths(const JsonValue& v, const std::string& path, std::map<std::pair<int, int>, std::string>& out) {
+  out.emplace(std::pair(v.at().line, v.at().column), path);
+  if (v.is_object()) {
+    for (const auto& [key, value] : v.AsObject()) MapPaths(value, path.empty() ? key : path + "." + key, out);
+  } else if (v.is_array()) {
+    const auto& items = v.AsArray();
+    for (size_t i = 0; i < items.size(); ++i) MapPaths(items[i], path + "[" + std::to_string(i) + "]", out);
+  }
+}
 
 }  // namespace
 
@@ -340,6 +399,48 @@ PayloadSpec SpecFromManifestText(std::string_view text, const fs::path& base_fol
   } catch (const JsonError& e) {
     throw PackError(name + ":" + e.what());
   }
+}
+
+std::vector<ManifestProblem> ManifestProblems(std::string_view text, const fs::path& base_folder) {
+  JsonValue root;
+  try {
+    root = ParseJson(text);
+  } catch (const JsonError& e) {
+    return {{"", e.what()}};
+  }
+  std::map<std::pair<int, int>, std::string> paths;
+  MapPaths(root, "", paths);
+  std::vector<JsonError> found;
+  const PackOverrides none;
+  PayloadSpec spec;
+  try {
+    spec = ManifestReader(base_folder, none, &found).Read(root);
+  } catch (const JsonError& e) {  // the document is not an object
+    found.push_back(e);
+  }
+  std::vector<ManifestProblem> out;
+  for (const auto& e : found) {
+    const auto at = paths.find(std::pair(e.at().line, e.at().column));
+    const std::string what = e.what();
+    out.push_back({at == paths.end() ? "" : at->second, what.substr(e.at().ToString().size() + 2)});
+  }
+  // The rules over the whole screen saver, without its files: `pack` checks
+  // those when it writes, and they are each shown by their own path.
+  for (auto& m : spec.images) m.data = {};
+  for (auto& m : spec.masks) m.data = {};
+  for (auto& m : spec.music) m.data = {};
+  spec.preview.reset();
+  spec.banner.reset();
+  spec.background.reset();
+  try {
+    CheckSpecFiles(spec);
+  } catch (const PackError& e) {
+    const std::string what = e.what();
+    const size_t colon = what.find(": ");
+    const std::string head = colon == std::string::npos ? "" : what.substr(0, colon);
+    out.push_back({head == "settings" || head == "effects" ? head : "", what});
+  }
+  return out;
 }
 
 PayloadSpec SpecFromManifest(const fs::path& manifest, const PackOverrides& overrides) {

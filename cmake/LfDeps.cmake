@@ -120,6 +120,25 @@ file(CREATE_LINK ${LF_CLI11_INCLUDE}/CLI ${PROJECT_BINARY_DIR}/cli11/CLI SYMBOLI
 add_library(lf::cli11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(lf::cli11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/cli11)
 
+# cpp-httplib, the studio's HTTP server, as the one header of Debian's source
+# package (scripts/httplib-source.sh fetches it; Debian's binary package is a
+# compiled Linux library, no use to the Windows builds). Windows links
+# Winsock.
+execute_process(
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/httplib-source.sh --path-only
+  OUTPUT_VARIABLE lf_httplib_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE lf_httplib_rc)
+if(NOT lf_httplib_rc EQUAL 0 OR NOT EXISTS "${lf_httplib_dir}/httplib.h")
+  message(FATAL_ERROR "cpp-httplib is not fetched yet: run scripts/install-deps.sh (or scripts/httplib-source.sh).")
+endif()
+add_library(lf::httplib INTERFACE IMPORTED GLOBAL)
+# An imported target's folder is a system include: the library's own code is
+# not held to our warnings.
+set_target_properties(lf::httplib PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${lf_httplib_dir}")
+if(WIN32)
+  set_property(TARGET lf::httplib APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32)
+endif()
+
 # Natively Debian's GoogleTest; for Windows the one cross-built into the prefix.
 find_package(GTest REQUIRED)
 if(LF_BENCH)

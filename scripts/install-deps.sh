@@ -33,7 +33,7 @@ packages=(
   timgm6mb-soundfont  # the General MIDI sound font SDL2_mixer plays MIDI tracks with
   # the Linux player: Xlib with the shared-memory extension, the monitor list
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
-  # the studio's browser tests: the page in headless Chromium, driven by Selenium
+  # the studio's browser tests: the real page in headless Chromium, driven by Selenium
   chromium chromium-driver python3-selenium
 )
 
@@ -86,3 +86,7 @@ if [ "${#missing[@]}" -gt 0 ] || [ "$need_update" -eq 1 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
 fi
+
+# cpp-httplib, the studio's server, comes as one header from Debian's source
+# package (kept in the user's cache, as the Windows libraries are).
+"$(dirname "$0")/httplib-source.sh" >/dev/null

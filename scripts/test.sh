@@ -97,7 +97,7 @@ windows_dlls=(
   gdiplus mpr userenv
 )
 
-# Checks the DLL imports of every .exe and .scr below the given build folders;
+# Checks the DLL imports of every .exe, .com and .scr below the given build folders;
 # one tally entry per program.
 check_windows_imports() {
   local objdump=$1; shift
@@ -114,7 +114,7 @@ check_windows_imports() {
     done < <("$objdump" -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p')
     [ "${#bad[@]}" -eq 0 ] || echo "${f#"$root"/} imports ${bad[*]}"
     tally_step "imports of ${f#"$builds"/}" "${#bad[@]}"
-  done < <(find "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.scr' \) -print0)
+  done < <(find "$@" -path '*/CMakeFiles' -prune -o -type f \( -iname '*.exe' -o -iname '*.com' -o -iname '*.scr' \) -print0)
   [ "$n" -gt 0 ] || tally_step "Windows programs to check" 1
 }
 

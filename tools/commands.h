@@ -13,6 +13,7 @@ int RunPack(const Args& args);
 int RunInspect(const Args& args);
 int RunExtract(const Args& args);
 int RunRender(const Args& args);
+int RunStudio(const Args& args);
 int RunPlay(const Args& args);  // Linux only
 
 }  // namespace lf::tools

@@ -9,13 +9,16 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/drop.h"
+#ifdef LF_WINDOWLESS
+#include "tools/windowless.h"
+#endif
 
 namespace {
 
 #ifdef LF_HAS_PLAY
-#define LF_COMMAND_NAMES "pack, inspect, extract, render or play"
+#define LF_COMMAND_NAMES "pack, inspect, extract, render, studio or play"
 #else
-#define LF_COMMAND_NAMES "pack, inspect, extract or render"
+#define LF_COMMAND_NAMES "pack, inspect, extract, render or studio"
 #endif
 
 struct Command {
@@ -29,6 +32,7 @@ constexpr Command kCommands[] = {
     {"inspect", "print and check the payload of a screen saver", lf::tools::RunInspect},
     {"extract", "write every item of a screen saver into a folder", lf::tools::RunExtract},
     {"render", "play a screen saver or one effect off screen into PNG files", lf::tools::RunRender},
+    {"studio", "make a screen saver in the browser: a page to arrange photos and build", lf::tools::RunStudio},
 #ifdef LF_HAS_PLAY
     {"play", "play a screen saver on the X11 display", lf::tools::RunPlay},
 #endif
@@ -38,7 +42,15 @@ constexpr Command kCommands[] = {
 
 int main(int argc, char** argv) {
   lf::tools::Args args = lf::tools::Utf8Arguments(argc, argv, 1);
-  if (const auto dropped = lf::tools::DroppedPath(args, lf::tools::ConsoleOfItsOwn())) {
+#ifdef LF_WINDOWLESS
+  // lumaframer.exe: no console of its own (see tools/windowless.h).
+  const lf::tools::WindowlessStart start = lf::tools::StartOfWindowless(args);
+  if (start == lf::tools::WindowlessStart::kStudio) return lf::tools::RunWindowlessStudio();
+  const bool may_be_a_drop = start == lf::tools::WindowlessStart::kDrop;
+#else
+  const bool may_be_a_drop = lf::tools::ConsoleOfItsOwn();
+#endif
+  if (const auto dropped = lf::tools::DroppedPath(args, may_be_a_drop)) {
     try {
       return lf::tools::RunDrop(*dropped);
     } catch (const std::exception& e) {

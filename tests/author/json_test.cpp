@@ -14,6 +14,7 @@ TEST(Json, ReadsEveryKindOfValue) {
   EXPECT_EQ(a[0].AsInt(0, 10), 1);
   EXPECT_EQ(a[1].AsInt(-5, 0), -2);
   EXPECT_DOUBLE_EQ(a[2].AsNumber(), 35.0);
+  EXPECT_EQ(a[2].NumberText(), "3.5e1");  // written back as it was
   EXPECT_TRUE(a[3].AsBool());
   EXPECT_FALSE(a[4].AsBool());
   EXPECT_TRUE(a[5].is_null());

@@ -1,0 +1,64 @@
+#pragma once
+// One run of the studio: the project with its autosave, the events to the
+// open pages, the builder, the thumbnails, and when the studio should end.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "studio/autosave.h"
+#include "studio/build.h"
+#include "studio/events.h"
+#include "studio/presence.h"
+#include "studio/project.h"
+#include "studio/thumbnails.h"
+
+namespace lf::studio {
+
+struct SessionOptions {
+  std::filesystem::path source;  // a folder or a manifest
+  // Where the player program is looked for, in order.
+  std::vector<std::filesystem::path> players;
+  // Threads making thumbnails; 0 for the machine's cores.
+  unsigned thumb_workers = 0;
+  // The studio ends when no page has been open this long.
+  std::chrono::steady_clock::duration idle_limit = std::chrono::minutes(2);
+};
+
+class Session {
+ public:
+  // Opens the project; throws StudioError.
+  explicit Session(const SessionOptions& options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Project& project() { return project_; }
+  EventHub& events() { return events_; }
+  Builder& builder() { return builder_; }
+  Presence& presence() { return presence_; }
+  Thumbnailer& thumbs() { return *thumbs_; }
+  AutoSaver& saver() { return saver_; }
+
+  // Asks the studio to end (Quit, Ctrl+C); it ends once no build runs.
+  void RequestEnd(const std::string& why);
+  // Why the studio should end now, or nothing while it should go on.
+  std::optional<std::string> ShouldEnd(std::chrono::steady_clock::time_point now);
+
+ private:
+  Project project_;
+  AutoSaver saver_;
+  EventHub events_;
+  Builder builder_;
+  Presence presence_;
+  std::unique_ptr<Thumbnailer> thumbs_;
+  std::mutex mutex_;
+  std::optional<std::string> end_;
+};
+
+}  // namespace lf::studio

@@ -1,0 +1,291 @@
+// The studio's server through real HTTP requests on a free port: the rules of
+// security, the project's API, uploads, and how the studio ends.
+
+#include "studio/server.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <future>
+#include <thread>
+
+#include "studio/json_doc.h"
+#include "support/test_files.h"
+
+namespace lf::studio {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void Touch(const fs::path& file, const std::string& text = "x") {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class Studio : public ::testing::Test {
+ protected:
+  void Start(SessionOptions options = {}) {
+    if (options.source.empty()) options.source = project_.path();
+    server_ = std::make_unique<StudioServer>(options, 0);
+    run_ = std::async(std::launch::async, [this] { return server_->Run(&interrupts_); });
+    host_ = "127.0.0.1:" + std::to_string(server_->port());
+    httplib::Client launch("127.0.0.1", server_->port());
+    const auto res = launch.Get(server_->LaunchAddress().substr(server_->LaunchAddress().find("/launch")).c_str());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 303);
+    cookie_ = res->get_header_value("Set-Cookie");
+    cookie_ = cookie_.substr(0, cookie_.find(';'));
+  }
+
+  void TearDown() override {
+    if (!server_) return;
+    if (run_.valid()) {
+      server_->session().RequestEnd("the test");
+      run_.wait();
+    }
+    server_.reset();
+  }
+
+  httplib::Client Client() {
+    httplib::Client c("127.0.0.1", server_->port());
+    c.set_read_timeout(60, 0);
+    return c;
+  }
+
+  httplib::Headers Page(bool change = false) const {
+    httplib::Headers h{{"Host", host_}, {"Cookie", cookie_}};
+    if (change) {
+      h.emplace("Origin", "http://" + host_);
+      h.emplace("X-Lumaframer", "1");
+    }
+    return h;
+  }
+
+  httplib::Result Get(const std::string& path) { return Client().Get(path.c_str(), Page()); }
+  httplib::Result Post(const std::string& path, const Json& body) {
+    return Client().Post(path.c_str(), Page(true), WriteJson(body), "application/json");
+  }
+
+  static Json Body(const httplib::Result& r) { return ParseJsonText(r->body); }
+
+  test::ScratchDir project_;
+  std::unique_ptr<StudioServer> server_;
+  std::future<std::string> run_;
+  std::atomic<int> interrupts_{0};
+  std::string host_, cookie_;
+};
+
+TEST_F(Studio, RequestsWithoutTheRightHostSessionOriginOrTypeAreRefused) {
+  Touch(project_ / "a.jpg");
+  Start();
+  auto c = Client();
+  const std::string json = "{}";
+  struct Case {
+    const char* what;
+    httplib::Result result;
+  };
+  httplib::Headers wrong_host = Page(true);
+  wrong_host.erase("Host");
+  wrong_host.emplace("Host", "attacker.example:" + std::to_string(server_->port()));
+  httplib::Headers no_cookie = Page(true);
+  no_cookie.erase("Cookie");
+  httplib::Headers other_origin = Page(true);
+  other_origin.erase("Origin");
+  other_origin.emplace("Origin", "http://127.0.0.1:1");
+  httplib::Headers no_custom = Page(true);
+  no_custom.erase("X-Lumaframer");
+  Case cases[] = {
+      {"a wrong Host", c.Get("/api/project", wrong_host)},
+      {"no cookie, a read", c.Get("/api/project", no_cookie)},
+      {"no cookie, the page", c.Get("/", no_cookie)},
+      {"a wrong token", c.Get("/launch?token=00000000000000000000000000000000", no_cookie)},
+      {"a cross-origin POST", c.Post("/api/quit", other_origin, json, "application/json")},
+      {"a form-encoded POST", c.Post("/api/quit", Page(true), "a=b", "application/x-www-form-urlencoded")},
+      {"a text POST", c.Post("/api/quit", Page(true), json, "text/plain")},
+      {"a POST without the header", c.Post("/api/quit", no_custom, json, "application/json")},
+  };
+  for (auto& k : cases) {
+    ASSERT_TRUE(k.result) << k.what;
+    EXPECT_EQ(k.result->status, 403) << k.what;
+    EXPECT_TRUE(Body(k.result).Find("error")->is_string()) << k.what;
+    EXPECT_FALSE(k.result->has_header("Access-Control-Allow-Origin")) << k.what;
+  }
+  // None of them ended the studio.
+  EXPECT_EQ(run_.wait_for(0s), std::future_status::timeout);
+  EXPECT_EQ(Get("/api/project")->status, 200);
+}
+
+TEST_F(Studio, EveryAnswerCarriesThePolicyHeaders) {
+  Start();
+  for (const char* path : {"/", "/api/project", "/api/nothing", "/nothing.js"}) {
+    const auto r = Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->get_header_value("Content-Security-Policy").rfind("default-src 'self';", 0), 0u) << path;
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer") << path;
+    EXPECT_FALSE(r->has_header("Access-Control-Allow-Origin")) << path;
+  }
+  EXPECT_EQ(Get("/api/project")->get_header_value("Cache-Control"), "no-store");
+  const auto missing = Get("/api/nothing");
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_TRUE(Body(missing).Find("error")->is_string());
+}
+
+TEST_F(Studio, EveryPathTakingEndpointRefusesNamesOutsideTheProject) {
+  test::ScratchDir outside;
+  Touch(outside / "secret.jpg");
+  Touch(project_ / "a.jpg");
+#ifndef _WIN32
+  fs::create_directory_symlink(outside.path(), project_ / "link");
+#endif
+  Start();
+  const std::string secret = (outside / "secret.jpg").string();
+  for (const std::string& name :
+       {std::string("../secret.jpg"), secret, std::string("link/secret.jpg"), std::string("C:/Windows/win.ini"),
+        std::string("%5c%5cserver%5cshare%5cx.jpg"), std::string("a.jpg%00.png")}) {
+    const auto thumb = Get("/api/thumb?file=" + name);
+    ASSERT_TRUE(thumb) << name;
+    EXPECT_TRUE(thumb->status == 403 || thumb->status == 404) << name << " " << thumb->status;
+    const auto relink = Post("/api/relink", {{"folder", Json(name)}});
+    EXPECT_TRUE(relink->status == 403 || relink->status == 404) << name << " " << relink->status;
+    auto c = Client();
+    const auto upload = c.Post(("/api/upload?name=" + name).c_str(), Page(true), "x", "application/octet-stream");
+    // A name is cut to its last part: nothing is written outside.
+    EXPECT_TRUE(upload->status == 200 || upload->status >= 400) << name;
+  }
+  const Json project = Body(Get("/api/project"));
+  Json manifest = *project.Find("manifest");
+  manifest.Find("items")->Push(Json(secret));
+  const auto edit = Post("/api/manifest", {{"manifest", manifest}, {"revision", *project.Find("revision")}});
+  EXPECT_EQ(edit->status, 403);
+  EXPECT_FALSE(fs::exists(outside / "x"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Studio, APageOnAnotherPortCannotReadTheProject) {
+  Touch(project_ / "a.jpg");
+  Start();
+  // What a browser sends for a page of another origin: its Origin, the
+  // studio's Host, and no cookie (SameSite=Strict keeps it back).
+  httplib::Headers foreign{{"Host", host_}, {"Origin", "http://127.0.0.1:8000"}};
+  auto c = Client();
+  const auto r = c.Get("/api/project", foreign);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  EXPECT_EQ(r->body.find("a.jpg"), std::string::npos);
+  EXPECT_FALSE(r->has_header("Access-Control-Allow-Origin"));
+}
+
+TEST_F(Studio, EditsAreSavedAndUndoneAndAStaleRevisionGetsTheCurrentProject) {
+  Touch(project_ / "b.jpg");
+  Touch(project_ / "a.jpg");
+  Start();
+  Json project = Body(Get("/api/project"));
+  EXPECT_EQ(project.Find("manifest_name")->text(), "lumaframer.json");
+  Json manifest = *project.Find("manifest");
+  const int64_t revision = project.Find("revision")->as_int(-1);
+  manifest.Set("author", Json("Ann"));
+  const auto saved = Post("/api/manifest", {{"manifest", manifest}, {"revision", Json(revision)}});
+  ASSERT_EQ(saved->status, 200);
+  EXPECT_EQ(Body(saved).Find("revision")->as_int(-1), revision + 1);
+  EXPECT_TRUE(Body(saved).Find("can_undo")->as_bool());
+  const auto stale = Post("/api/manifest", {{"manifest", manifest}, {"revision", Json(revision)}});
+  EXPECT_EQ(stale->status, 409);
+  EXPECT_EQ(Body(stale).Find("manifest")->Find("author")->text(), "Ann");
+
+  server_->session().saver().Flush();
+  std::ifstream in(project_ / "lumaframer.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  const Json on_disk = ParseJsonText(text.str());
+  EXPECT_EQ(on_disk.Find("author")->text(), "Ann");
+
+  const auto undone = Post("/api/undo", Json::Object());
+  EXPECT_EQ(Body(undone).Find("manifest")->Find("author"), nullptr);
+  const auto redone = Post("/api/redo", Json::Object());
+  EXPECT_EQ(Body(redone).Find("manifest")->Find("author")->text(), "Ann");
+}
+
+TEST_F(Studio, UploadsGetFreeNamesAndRefusedOnesLeaveNothing) {
+  Start();
+  auto c = Client();
+  auto upload = [&](const std::string& name, const std::string& bytes) {
+    return c.Post(("/api/upload?name=" + name).c_str(), Page(true), bytes, "application/octet-stream");
+  };
+  const auto first = upload("IMG_1.jpg", "\xFF\xD8\xFF");
+  ASSERT_EQ(first->status, 200);
+  EXPECT_EQ(Body(first).Find("name")->text(), "IMG_1.jpg");
+  EXPECT_EQ(Body(upload("IMG_1.jpg", "\xFF\xD8\xFF")).Find("name")->text(), "IMG_1 (2).jpg");
+  EXPECT_EQ(upload("run.exe", "MZ")->status, 415);
+  EXPECT_EQ(upload("CON.jpg", "x")->status, 400);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(project_.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lumaframer", "IMG_1 (2).jpg", "IMG_1.jpg"}));
+  EXPECT_TRUE(fs::is_empty(project_ / ".lumaframer"));
+}
+
+TEST_F(Studio, QuitEndsTheStudioAndTellsTheOpenPages) {
+  Start();
+  std::promise<std::string> events;
+  std::thread reader([&] {
+    std::string seen;
+    auto c = Client();
+    c.Get("/api/events", Page(), [&](const char* data, size_t size) {
+      seen.append(data, size);
+      return true;
+    });
+    events.set_value(seen);
+  });
+  std::this_thread::sleep_for(300ms);
+  const auto quit = Post("/api/quit", Json::Object());
+  ASSERT_EQ(quit->status, 200);
+  ASSERT_EQ(run_.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(run_.get(), "the page's Quit");
+  reader.join();
+  const std::string seen = events.get_future().get();
+  EXPECT_NE(seen.find("event: hello"), std::string::npos);
+  EXPECT_NE(seen.find("event: end"), std::string::npos) << seen;
+}
+
+TEST_F(Studio, CtrlCAndTheAbsenceOfPagesEndTheStudio) {
+  SessionOptions options;
+  options.idle_limit = 1500ms;
+  Start(options);
+  // An open event stream is a page: the studio stays.
+  httplib::Client stream = Client();
+  std::thread page([&] { stream.Get("/api/events", Page(), [&](const char*, size_t) { return true; }); });
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(run_.wait_for(0s), std::future_status::timeout);
+  stream.stop();  // the page closes
+  page.join();
+  ASSERT_EQ(run_.wait_for(20s), std::future_status::ready);
+  EXPECT_NE(run_.get().find("no page"), std::string::npos);
+  server_.reset();
+
+  Start();
+  interrupts_ = 1;
+  ASSERT_EQ(run_.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(run_.get(), "Ctrl+C");
+}
+
+TEST_F(Studio, APortInUseIsNamed) {
+  Start();
+  SessionOptions options;
+  options.source = project_.path();
+  try {
+    StudioServer second(options, server_->port());
+    ADD_FAILURE() << "two servers on one port";
+  } catch (const StudioError& e) {
+    EXPECT_EQ(std::string(e.what()), "port " + std::to_string(server_->port()) +
+                                         " is in use: choose another with --port, or leave it out for a free one");
+  }
+}
+
+}  // namespace
+}  // namespace lf::studio
