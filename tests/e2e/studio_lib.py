@@ -22,7 +22,9 @@ except ImportError:  # a Python of its own (pyenv, a venv) beside Debian's pytho
     from selenium import webdriver
 from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: F401 (for the tests)
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys  # noqa: F401 (for the tests)
 
 from e2e_lib import ARGS, wait_for
 

@@ -5,16 +5,16 @@ builds. The Windows lumaframer.exe serves the same page under Wine. Every
 view is written as a screenshot into the native build's studio-screens
 folder."""
 
+import base64
+import json
 import os
 import re
 import shutil
 import tempfile
 
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
-
 from e2e_lib import ARGS, PlayerTest, run, wait_for, wine_path
-from studio_lib import Browser, Studio, read_manifest, write_photo
+# Selenium through studio_lib, which finds Debian's package from any Python.
+from studio_lib import ActionChains, Browser, Keys, Studio, read_manifest, write_photo
 
 # name, top colour, bottom colour, date taken, description (title)
 PHOTOS = [
@@ -225,7 +225,9 @@ class StudioPage(StudioTest):
 
         # Title, and the other sections as a maker sees them.
         self.tab("texts")
-        b.find("#field-title").send_keys("Summer 2023")
+        # A new project is named after its folder at first.
+        self.assertEqual(b.find("#field-title").get_attribute("value"), "Holiday photos")
+        b.find("#field-title").send_keys(Keys.CONTROL, "a", Keys.NULL, "Summer 2023")
         self.wait_manifest(lambda m: m.get("title") == "Summer 2023")
         b.shot("09-title-and-links")
         self.tab("music")
@@ -321,6 +323,60 @@ class StudioPage(StudioTest):
         b.script("document.getElementById('panel-effects').scrollIntoView()")
         b.shot("20-zoom-200-effects")
         b.zoom(1)
+
+
+class StudioMedia(StudioTest):
+    def test_missing_files_are_found_in_a_folder_and_new_photos_land_in_the_project_under_free_names(self):
+        # A hand-written manifest whose fifth photo has moved into a subfolder.
+        moved = os.path.join(self.folder, "Moved")
+        os.makedirs(moved)
+        os.rename(os.path.join(self.folder, "IMG_5.jpg"), os.path.join(moved, "IMG_5.jpg"))
+        with open(os.path.join(self.folder, "lumaframer.json"), "w", encoding="utf-8") as f:
+            f.write('{\n  "title": "Found",\n  "items": %s\n}\n' % json.dumps(NATURAL))
+        b = self.start_studio()
+        self.assertTrue(b.visible("#missing-bar"))
+        self.assertIn("missing", b.find_all(".tile")[4].get_attribute("aria-label"))
+        b.shot("25-missing")
+        b.find("#missing-bar button").click()
+        self.assertTrue(b.wait(lambda: b.visible("dialog #relink-folder")))
+        self.assertEqual(b.find("#relink-folder").get_attribute("value"), "Moved")
+        b.shot("26-find-in-folder")
+        b.find("dialog button[value=ok]").click()
+        self.wait_manifest(lambda m: items_of(m)[4] == "Moved/IMG_5.jpg")
+        self.assertTrue(b.wait(lambda: not b.visible("#missing-bar")))
+
+        # The file dialog: a photo of a name the folder has already.
+        outside = tempfile.mkdtemp(dir=ARGS.work)
+        shutil.copy(os.path.join(self.folder, "IMG_2.jpg"), os.path.join(outside, "IMG_1.jpg"))
+        b.find("#file-picker").send_keys(os.path.join(outside, "IMG_1.jpg"))
+        self.wait_manifest(lambda m: items_of(m)[-1] == "IMG_1 (2).jpg")
+        self.assertTrue(b.wait(lambda: b.tile_names()[-1] == "IMG_1 (2).jpg"))
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "IMG_1 (2).jpg")))
+
+        # A photo dropped from the desktop onto the left half of the second
+        # tile goes before it.
+        b.script("""
+            const [target, bytes] = arguments;
+            const file = new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'Dropped photo.jpg',
+                                  {type: 'image/jpeg'});
+            const data = new DataTransfer();
+            data.items.add(file);
+            const r = target.getBoundingClientRect();
+            const at = {clientX: r.left + r.width / 4, clientY: r.top + r.height / 2, bubbles: true, cancelable: true,
+                        dataTransfer: data};
+            target.dispatchEvent(new DragEvent('dragenter', at));
+            target.dispatchEvent(new DragEvent('dragover', at));
+            window.lfDrop = () => target.dispatchEvent(new DragEvent('drop', at));""",
+                 b.find_all(".tile")[1], base64.b64encode(open(os.path.join(outside, "IMG_1.jpg"), "rb").read()).decode())
+        self.assertTrue(b.visible("#drop-overlay"))
+        b.shot("27-drop-zone")
+        b.script("window.lfDrop()")
+        self.wait_manifest(lambda m: items_of(m)[1] == "Dropped photo.jpg")
+        self.assertFalse(b.visible("#drop-overlay"))
+        self.assertTrue(b.wait(lambda: b.tile_names()[1] == "Dropped photo.jpg"))
+        self.assertEqual(b.find_all(".tile[aria-selected=true] .tile-name")[0].text, "Dropped photo.jpg")
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "Dropped photo.jpg")))
+        b.shot("28-added")
 
 
 class StudioEnd(StudioTest):

@@ -167,21 +167,34 @@ function warnings(list) {
   }));
 }
 
+// The server's status of the current or last build, as the strip shows it.
+function fromStatus(b) {
+  if (!b || typeof b !== "object") return { state: "idle" };
+  if (b.running) return { state: "running", ...(b.progress || {}) };
+  if (b.result) return { state: "done", result: b.result };
+  if (b.error) return { state: "failed", error: b.error };
+  if (b.cancelled) return { state: "cancelled" };
+  return { state: "idle" };
+}
+
 export function setUpBuild() {
   byId("build").addEventListener("click", () => startBuild());
-  onServerEvent("progress", (p) => render({ state: "running", ...p }));
+  // On connecting (a reload, or the stream back after a pause) the server
+  // tells how the last build stands.
+  onServerEvent("hello", (data) => {
+    const next = fromStatus(data.build);
+    if (next.state !== "idle" || state.state === "running") render(next);
+  });
+  onServerEvent("build", (p) => render({ state: "running", ...p }));
   onServerEvent("result", (r) => {
     render({ state: "done", result: r });
     announce(`The screen saver is built: ${plural(r.items, "item", "items")}, ${formatBytes(r.bytes)}.`);
   });
   onServerEvent("build-error", (e) => render({ state: "failed", error: e.error || e.message }));
-  onServerEvent("cancelled", () => render({ state: "cancelled" }));
+  onServerEvent("build-cancelled", () => render({ state: "cancelled" }));
   subscribe((change) => {
     if (change.replaced && store.project && store.project.build && state.state === "idle") {
-      const b = store.project.build;
-      if (b.state === "running") render({ state: "running", ...b });
-      else if (b.state === "done" && b.result) render({ state: "done", result: b.result });
-      else render(state);
+      render(fromStatus(store.project.build));
     } else if (state.state === "idle" && !change.save) {
       render(state);
     }

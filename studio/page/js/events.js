@@ -81,7 +81,9 @@ export function showEnded(reason) {
   const again = h("code", {}, `lumaframer studio "${where}"`);
   const why = reason === "quit" ? "You quit the studio." : reason === "gone"
     ? "The studio stopped answering." : "The studio was closed.";
-  fill(text, `${why} Your work is saved in ${manifest}${where ? ` in ${where}` : ""}. To go on, run `, again,
+  // With nothing changed in this run, a new project may have no manifest to speak of.
+  const kept = store.canUndo || store.saveCount ? ` Your work is saved in ${manifest}${where ? ` in ${where}` : ""}.` : "";
+  fill(text, `${why}${kept} To go on, run `, again,
     ". You can close this tab.");
   byId("ended").hidden = false;
   document.querySelector(".workspace").inert = true;

@@ -12,6 +12,8 @@ import { edit, problemsAt, store, subscribe } from "./store.js";
 
 const DRAG_START_PX = 6;
 const EDGE_SCROLL_PX = 48;
+const THUMB_TRIES = 3;
+const CLIP = /\.(avi|mpe?g)$/i;
 
 export function thumbUrl(file, size = 256) {
   return `/api/thumb?${new URLSearchParams({ file, size })}`;
@@ -54,11 +56,22 @@ export function createGrid() {
     const badges = h("div", { class: "tile-badges" });
     const el = h("div", { class: "tile", role: "option", id: uid("tile") }, thumb,
       h("div", { class: "tile-meta" }, number, name), badges);
-    const record = { key, el, img, thumb, number, name, badges, signature: "", file: "" };
+    const record = { key, el, img, thumb, number, name, badges, signature: "", file: "", tries: 0 };
     img.addEventListener("error", () => {
+      const file = record.file;
+      const clip = CLIP.test(file);
+      // The server makes thumbnails in the background and may answer "not
+      // ready yet": a picture is asked for again a few times.
+      if (!clip && record.tries < THUMB_TRIES) {
+        record.tries += 1;
+        setTimeout(() => {
+          if (record.file === file && !record.wasMissing) img.src = `${thumbUrl(file)}&again=${record.tries}`;
+        }, 1000 * record.tries);
+        return;
+      }
       img.remove();
       record.failed = true;
-      thumb.replaceChildren(icon(/\.(avi|mpe?g)$/i.test(record.file) ? "film" : "item"));
+      thumb.replaceChildren(icon(clip ? "film" : "item"));
     });
     return record;
   }
@@ -80,6 +93,7 @@ export function createGrid() {
       tile.file = file;
       tile.wasMissing = isMissing;
       tile.failed = false;
+      tile.tries = 0;
       if (isMissing) {
         tile.thumb.replaceChildren(icon("warning"), h("span", {}, "Missing"));
       } else {

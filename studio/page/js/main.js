@@ -5,12 +5,12 @@ import { showActivity } from "./activity.js";
 import { postJson } from "./api.js";
 import { setUpBuild, buildRunning, startBuild } from "./build.js";
 import { announce, byId, fill, h, icon } from "./dom.js";
-import { connect, showEnded } from "./events.js";
+import { connect, onServerEvent, showEnded } from "./events.js";
 import { createGrid } from "./grid.js";
 import { createInspector } from "./inspector.js";
 import { plural } from "./model.js";
 import { selectOnly } from "./selection.js";
-import { adopt, command, edit, flush, load, store, subscribe } from "./store.js";
+import { adopt, command, edit, flush, followRevision, load, store, subscribe } from "./store.js";
 import { showRelink } from "./relink.js";
 import { setUpUploads } from "./upload.js";
 import { backgroundPanel } from "./sections/background.js";
@@ -114,9 +114,12 @@ function setUpTopBar() {
     byId("undo").disabled = !store.canUndo && store.save.state === "saved";
     byId("redo").disabled = !store.canRedo || store.save.state !== "saved";
     const state = byId("save-state");
-    state.classList.toggle("failed", store.save.state === "failed");
-    state.textContent = {
-      saved: store.save.message || `Saved in ${store.project.manifest_name}`,
+    const name = store.project.manifest_name;
+    const unwritten = store.save.state === "saved" && store.project.save_error;
+    state.classList.toggle("failed", store.save.state === "failed" || !!unwritten);
+    state.textContent = unwritten ? `Not written to ${name}: ${store.project.save_error}` : {
+      // Until the page saves, a new project may have no manifest yet.
+      saved: store.save.message || (store.saveCount ? `Saved in ${name}` : `Changes are saved in ${name}`),
       pending: "Saving…",
       saving: "Saving…",
       failed: `Not saved: ${store.save.message}`,
@@ -262,7 +265,9 @@ async function main() {
   document.addEventListener("relink", showRelink);
   grid.element.addEventListener("relink", showRelink);
   grid.element.addEventListener("open-item", () => tabs.show("item"));
-  connect(["progress", "result", "build-error", "cancelled", "end", "project"]);
+  connect(["hello", "project", "build", "result", "build-error", "build-cancelled", "end"]);
+  // A change elsewhere, or the stream back after a pause.
+  for (const name of ["project", "hello"]) onServerEvent(name, (data) => followRevision(data.revision));
   tabs.show("item");
   adopt(project);
   window.addEventListener("beforeunload", (e) => {

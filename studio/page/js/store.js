@@ -18,6 +18,7 @@ export const store = {
   canRedo: false,
   problems: [],
   save: { state: "saved", message: "" }, // saved | pending | saving | failed
+  saveCount: 0, // saves this page made
   ended: false,
 };
 
@@ -98,6 +99,7 @@ async function save() {
       store.canUndo = !!answer.can_undo;
       store.canRedo = !!answer.can_redo;
       store.problems = answer.problems || [];
+      store.saveCount += 1;
       notify({ problems: true });
       setSave(dirty ? "pending" : "saved");
     })
@@ -146,6 +148,23 @@ export async function refreshFiles() {
   store.project = { ...store.project, files: project.files };
   if (!dirty && !inFlight && project.revision === store.revision) store.problems = project.problems || [];
   notify({ files: true, problems: true });
+}
+
+// Another window (or the server's own work) changed the project: the page
+// takes it up unless its own edits are on their way, whose answer then
+// brings the newest revision anyway.
+let following = null;
+export async function followRevision(revision) {
+  if (store.ended || following || dirty || inFlight || revision === store.revision) return;
+  following = getJson("/api/project");
+  try {
+    const project = await following;
+    if (!dirty && !inFlight && project.revision !== store.revision) adopt(project);
+  } catch {
+    // The end of the studio is shown by the event stream.
+  } finally {
+    following = null;
+  }
 }
 
 export function setEnded() {

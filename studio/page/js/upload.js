@@ -5,13 +5,20 @@
 import { showActivity, clearActivity } from "./activity.js";
 import { ApiError, postFile } from "./api.js";
 import { announce, byId } from "./dom.js";
-import { plural } from "./model.js";
+import { formatBytes, plural } from "./model.js";
 import { setSelection } from "./selection.js";
 import { edit, refreshFiles, store } from "./store.js";
 
 const TRACK = /\.(wav|mid|midi|rmi|mp3|wma|aif|aiff|aifc|au|snd)$/i;
 
 let queue = Promise.resolve();
+
+// The server refuses a file over its limit; the browser may only see the
+// connection cut, so the page says it before sending.
+function largeMessage(file) {
+  const limit = store.catalogue && store.catalogue.limits && store.catalogue.limits.upload_bytes;
+  return limit && file.size > limit ? `${file.name}: larger than ${formatBytes(limit)}, the most one file may be.` : "";
+}
 
 // Uploads `files` and puts pictures and clips into the show before the item
 // at insertAt (the end when undefined), tracks at the end of the music.
@@ -27,6 +34,11 @@ async function upload(list, insertAt) {
   const added = [];
   const failed = [];
   for (const [n, file] of list.entries()) {
+    const tooLarge = largeMessage(file);
+    if (tooLarge) {
+      failed.push(tooLarge);
+      continue;
+    }
     const label = `Adding ${n + 1} of ${list.length}: ${file.name}`;
     showActivity("upload", { text: label, progress: 0 });
     try {
@@ -124,6 +136,11 @@ export function pickAndUpload(accept, multiple = false) {
     input.addEventListener("change", async () => {
       const names = [];
       for (const file of input.files) {
+        const tooLarge = largeMessage(file);
+        if (tooLarge) {
+          showActivity("upload-failed", { text: `Not added: ${tooLarge}`, kind: "error" });
+          continue;
+        }
         showActivity("upload", { text: `Adding ${file.name}`, progress: 0 });
         try {
           const answer = await postFile(`/api/upload?${new URLSearchParams({ name: file.name })}`, file,
