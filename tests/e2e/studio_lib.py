@@ -214,8 +214,8 @@ class Browser:
                 "width": int(width / factor), "height": int(height / factor), "deviceScaleFactor": factor,
                 "mobile": False})
 
-    def shot(self, name):
-        time.sleep(0.3)  # the last frame painted
+    def shot(self, name, settle=0.3):
+        time.sleep(settle)  # the last frame painted
         self.driver.save_screenshot(os.path.join(screens_folder(), name + ".png"))
 
     def errors(self):

@@ -244,7 +244,7 @@ class StudioPage(StudioTest):
             }).observe(document.querySelector('#strip'), {subtree: true, childList: true, attributes: true});""")
         b.find("#build").click()
         self.assertTrue(b.wait(lambda: b.visible("#build-progress"), 15), "no progress bar")
-        b.shot("12-building")
+        b.shot("12-building", settle=0)  # a small show builds in a moment
         self.assertTrue(b.wait(lambda: b.text("#build-result").startswith("Built"), 120), b.text("#strip"))
         b.shot("13-built")
         seen = b.script("return window.lfProgress")
@@ -345,13 +345,20 @@ class StudioMedia(StudioTest):
         self.wait_manifest(lambda m: items_of(m)[4] == "Moved/IMG_5.jpg")
         self.assertTrue(b.wait(lambda: not b.visible("#missing-bar")))
 
-        # The file dialog: a photo of a name the folder has already.
+        # The file dialog: an upright photo of a name the folder has already.
         outside = tempfile.mkdtemp(dir=ARGS.work)
-        shutil.copy(os.path.join(self.folder, "IMG_2.jpg"), os.path.join(outside, "IMG_1.jpg"))
+        write_photo(os.path.join(outside, "IMG_1.jpg"), 800, 1200, (90, 60, 30), (240, 220, 180))
         b.find("#file-picker").send_keys(os.path.join(outside, "IMG_1.jpg"))
         self.wait_manifest(lambda m: items_of(m)[-1] == "IMG_1 (2).jpg")
         self.assertTrue(b.wait(lambda: b.tile_names()[-1] == "IMG_1 (2).jpg"))
         self.assertTrue(os.path.isfile(os.path.join(self.folder, "IMG_1 (2).jpg")))
+        # Its thumbnail stands upright inside its box, as every other one fits in its own.
+        fits = "return [...document.querySelectorAll('.tile .thumb')].map((t) => { const i = t.querySelector('img');" \
+               " return i && i.complete && i.naturalWidth ? [i.naturalWidth < i.naturalHeight," \
+               " i.getBoundingClientRect().height <= t.getBoundingClientRect().height + 1] : null; })"
+        self.assertTrue(b.wait(lambda: None not in b.script(fits)[:4] + b.script(fits)[5:], 30), b.script(fits))
+        self.assertEqual(b.script(fits)[-1], [True, True])
+        self.assertTrue(all(f[1] for f in b.script(fits) if f))
 
         # A photo dropped from the desktop onto the left half of the second
         # tile goes before it.

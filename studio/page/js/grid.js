@@ -109,7 +109,7 @@ export function createGrid() {
     tile.el.title = file;
     fill(tile.badges,
       h("span", { class: `pill time${own ? " own" : ""}` }, `${seconds} s`),
-      problems ? h("span", { class: "pill problem" }, "!") : null,
+      problems ? h("span", { class: "pill alert" }, "!") : null,
       caption ? h("span", { class: "pill caption", title: "Has a caption" }, icon("caption")) : null);
     const parts = [`${index + 1}. ${file}`];
     if (isMissing) parts.push("missing");

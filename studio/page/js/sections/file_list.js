@@ -44,7 +44,7 @@ export function fileList({ key, noun, accepts, pickAccept, numbered = false, lab
     return h("li", { class: missing ? "missing" : "" },
       h("span", { class: "position" }, numbered ? `${i + 1}.` : ""),
       h("span", { class: "name", title: name }, typeof name === "string" ? name : JSON.stringify(name)),
-      missing ? h("span", { class: "pill problem" }, "missing") : null, up, down, remove);
+      missing ? h("span", { class: "pill alert" }, "missing") : null, up, down, remove);
   }
 
   // Keeps the keyboard on the moved entry's button after the list is redrawn.
