@@ -33,6 +33,11 @@ constexpr std::string_view kNoPage =
     "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Lumaframer studio</title></head>"
     "<body><p>This program was built without the studio's page.</p></body></html>";
 
+// The launch's answer: on to the page, from the studio's own origin.
+constexpr std::string_view kMovingOn =
+    "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0;url=/\">"
+    "<title>Lumaframer studio</title></head><body><p><a href=\"/\">Open the studio</a></p></body></html>";
+
 RequestFacts FactsOf(const httplib::Request& req) {
   return {req.method,
           req.path,
@@ -117,9 +122,11 @@ StudioServer::StudioServer(const SessionOptions& options, int port)
                                       "printed when it started."));
       return;
     }
+    // A page of our own moves on to "/", not a redirect: a redirect keeps the
+    // launch file's (file://) start, and the browser would hold the
+    // SameSite=Strict cookie back from "/" as from another site.
     res.set_header("Set-Cookie", rules->SessionCookie());
-    res.status = 303;
-    res.set_header("Location", "/");
+    res.set_content(std::string(kMovingOn), "text/html; charset=utf-8");
   });
 
   svr.Get("/api/events", [&session](const httplib::Request&, httplib::Response& res) {

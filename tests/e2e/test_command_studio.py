@@ -23,7 +23,7 @@ class StudioPage:
         self.port = int(m.group(1))
         self.host = "127.0.0.1:%d" % self.port
         status, headers, _ = self.request("GET", m.group(2), cookie=False)
-        assert status == 303, status
+        assert status == 200, status
         self.cookie = headers["Set-Cookie"].split(";")[0]
 
     def request(self, method, path, body=None, cookie=True):

@@ -36,7 +36,8 @@ class Studio : public ::testing::Test {
     httplib::Client launch("127.0.0.1", server_->port());
     const auto res = launch.Get(server_->LaunchAddress().substr(server_->LaunchAddress().find("/launch")).c_str());
     ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 303);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find("url=/\""), std::string::npos);
     cookie_ = res->get_header_value("Set-Cookie");
     cookie_ = cookie_.substr(0, cookie_.find(';'));
   }
