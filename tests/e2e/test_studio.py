@@ -297,6 +297,30 @@ class StudioPage(StudioTest):
         self.assertTrue(b.wait(lambda: b.tile_names() == moved))
         self.wait_manifest(lambda m: items_of(m) == moved)
 
+    def test_a_problem_shows_beside_its_field_in_packs_words_and_holds_the_build(self):
+        b = self.start_studio()
+        self.click_tile(0)
+        caption = b.find("#item-caption")
+        caption.send_keys("x" * 260)
+        problem = ".field:has(#item-caption) .problem"
+        self.assertTrue(b.wait(lambda: b.visible(problem)), "no problem beside the caption")
+        said = b.script("return fetch('/api/project').then((r) => r.json()).then((p) => p.problems)")
+        self.assertEqual([p["path"] for p in said], ["items[0].caption.text"])
+        self.assertEqual(b.text(problem), said[0]["message"])
+        self.assertEqual(caption.get_attribute("aria-invalid"), "true")
+        self.assertIn("1 problem to fix before building", b.text("#strip"))
+        b.find("#tab-settings").click()
+        b.find("#build").click()
+        # Build shows the way to the problem instead of building.
+        self.assertTrue(b.wait(lambda: b.visible("#panel-item") and b.visible(problem)
+                               and b.script("return document.activeElement.id") == "item-caption"))
+        b.shot("29-problem")
+        self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".scr")], [])
+        caption.send_keys(Keys.CONTROL, "a", Keys.NULL, "Short")
+        self.assertTrue(b.wait(lambda: not b.visible(problem)))
+        self.assertNotIn("problem", b.text("#strip"))
+        self.assertEqual(caption.get_attribute("aria-invalid"), "false")
+
     def test_the_page_follows_dark_and_forced_colours_and_works_at_200_percent(self):
         b = self.start_studio()
         self.click_tile(1)

@@ -38,10 +38,8 @@ function size(text) {
 export async function startBuild(overrides = {}) {
   if (state.state === "running" || store.ended) return;
   if (store.problems.length) {
-    showActivity("build-blocked", {
-      text: `Fix ${plural(store.problems.length, "problem", "problems")} before building.`, kind: "error",
-      actions: [{ label: "Show", run: () => document.dispatchEvent(new CustomEvent("show-problem")) }],
-    });
+    // The strip counts the problems already: Build takes the user to the first.
+    announce(`Fix ${plural(store.problems.length, "problem", "problems")} before building.`);
     document.dispatchEvent(new CustomEvent("show-problem"));
     return;
   }
