@@ -172,6 +172,8 @@ class StudioPage(StudioTest):
         # One item of its own time.
         self.click_tile(5)
         b.shot("05-one-item")
+        b.script("document.getElementById('item-caption').closest('.field').scrollIntoView({block: 'start'})")
+        b.shot("05-caption-fields")
         b.find("#item-seconds").send_keys("12")
         self.wait_manifest(lambda m: isinstance(m["items"][5], dict) and m["items"][5].get("seconds") == 12)
 
@@ -247,6 +249,10 @@ class StudioPage(StudioTest):
         b.shot("12-building", settle=0)  # a small show builds in a moment
         self.assertTrue(b.wait(lambda: b.text("#build-result").startswith("Built"), 120), b.text("#strip"))
         b.shot("13-built")
+        b.find("#build-part button").click()  # Build options…
+        self.assertTrue(b.wait(lambda: b.visible("dialog #build-output")))
+        b.shot("13-build-options")
+        b.find("dialog button[value=cancel]").click()
         seen = b.script("return window.lfProgress")
         self.assertTrue(any(0 < v < 100 for v in seen), "the progress bar never stood between 0 and 100: %s" % seen)
         self.assertEqual(seen, sorted(seen), "the progress bar went back")
@@ -336,6 +342,9 @@ class StudioPage(StudioTest):
                 return [s.outlineStyle + s.outlineColor + s.borderColor + s.backgroundColor,
                         o.outlineStyle + o.outlineColor + o.borderColor + o.backgroundColor];""")
             self.assertNotEqual(look[0], look[1], name)
+            self.tab("background")
+            b.shot(name + "-background")
+            self.tab("item")
         b.media()
         self.tab("effects")
         b.zoom(2)
