@@ -6,7 +6,8 @@ first while the rest are made in the background.
     bench/studio_bench.py --lumaframer build/native/tools/lumaframer --photos DIR [--count 1000]
 
 DIR holds photo-001.jpg and on (bench/make_photos.cpp); the project is a fresh
-folder of hard links to the first COUNT of them, so no thumbnail is cached.
+folder of COUNT hard links to them (in turn, when DIR holds fewer), so no
+thumbnail is cached.
 Prints: the time from starting the command to its first answer, to the first
 thumbnail and to the first screenful of them; how long the project's list
 takes to answer while the rest are made (median, 90th percentile, most); the
@@ -84,9 +85,14 @@ def main():
     try:
         project = os.path.join(work, "Holiday")
         os.makedirs(project)
+        # Fewer photographs than COUNT are used in turn (each name is a file
+        # of its own to the studio, decoded and cached on its own).
+        distinct = len([n for n in os.listdir(args.photos) if re.match(r"photo-\d+\.jpg$", n)])
+        if distinct == 0:
+            raise SystemExit("studio_bench: no photo-*.jpg in " + args.photos)
         for i in range(1, args.count + 1):
-            name = "photo-%03d.jpg" % i
-            os.link(os.path.join(args.photos, name), os.path.join(project, name))
+            source = "photo-%03d.jpg" % ((i - 1) % distinct + 1)
+            os.link(os.path.join(args.photos, source), os.path.join(project, "photo-%04d.jpg" % i))
 
         t0 = time.monotonic()
         studio = subprocess.Popen([args.lumaframer, "studio", "--no-browser", project], stdout=subprocess.PIPE,
@@ -161,8 +167,8 @@ def main():
 
         latencies.sort()
         ms = lambda s: "%.0f ms" % (s * 1000)
-        print("studio of %d photographs of 24 megapixels (%.1f GB), %d cores, load %s" % (
-            args.count, sum(os.path.getsize(os.path.join(project, n)) for n in os.listdir(project)
+        print("studio of %d photographs of 24 megapixels (%d distinct, %.1f GB), %d cores, load %s" % (
+            args.count, min(distinct, args.count), sum(os.path.getsize(os.path.join(project, n)) for n in os.listdir(project)
                             if n.endswith(".jpg")) / 1e9, os.cpu_count(), os.getloadavg()[0]))
         print("  first answer (project of %d items):  %s after start" % (args.count, ms(t_open)))
         print("  first thumbnail:                      %s after start" % ms(t_first))

@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <future>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "studio/json_doc.h"
@@ -210,6 +211,150 @@ TEST_F(Studio, EditsAreSavedAndUndoneAndAStaleRevisionGetsTheCurrentProject) {
   EXPECT_EQ(Body(undone).Find("manifest")->Find("author"), nullptr);
   const auto redone = Post("/api/redo", Json::Object());
   EXPECT_EQ(Body(redone).Find("manifest")->Find("author")->text(), "Ann");
+}
+
+TEST_F(Studio, ThumbnailsCatalogueSortCaptionsAndRelinkAnswerOverHttp) {
+  const auto picture = test::Bmp24File(64, 48, [](int32_t x, int32_t) { return x < 32 ? 0xE01010u : 0x1010E0u; });
+  for (const char* name : {"b 10.bmp", "b 2.bmp", "moved/c.bmp"}) {
+    fs::create_directories((project_ / name).parent_path());
+    test::WriteFileBytes(project_ / name, picture);
+  }
+  Touch(project_ / "lumaframer.json", R"({"title": "Trip", "items": ["b 10.bmp", "b 2.bmp", "old/c.bmp"]})");
+  Start();
+  auto items = [](const httplib::Result& r) {
+    std::vector<std::string> out;
+    const Json project = Body(r);
+    for (const auto& i : project.Find("manifest")->Find("items")->items())
+      out.push_back(i.is_string() ? i.text() : i.Find("file")->text());
+    return out;
+  };
+
+  const auto thumb = Get("/api/thumb?file=b%202.bmp&size=100");
+  ASSERT_EQ(thumb->status, 200) << thumb->body;
+  EXPECT_EQ(thumb->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(thumb->body.substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(Get("/api/thumb?file=none.bmp")->status, 404);
+  EXPECT_EQ(Get("/api/thumb?file=b%202.bmp&size=x")->status, 400);
+
+  const Json catalogue = Body(Get("/api/catalogue"));
+  EXPECT_EQ(catalogue.Find("effects")->items().size(), 116u);
+  EXPECT_EQ(catalogue.Find("settings")->items().size(), 13u);
+
+  const auto sorted = Post("/api/sort", {{"by", Json("name")}});
+  ASSERT_EQ(sorted->status, 200) << sorted->body;
+  EXPECT_EQ(items(sorted), (std::vector<std::string>{"b 2.bmp", "b 10.bmp", "old/c.bmp"}));
+  EXPECT_TRUE(Body(sorted).Find("can_undo")->as_bool());
+  EXPECT_EQ(Post("/api/sort", {{"by", Json("size")}})->status, 400);
+
+  Json which = Json::Array();
+  which.Push(Json(0));
+  which.Push(Json(1));
+  const auto captioned = Post("/api/captions", {{"items", which}, {"pattern", Json("{name} \xC2\xB7 {date}")}});
+  ASSERT_EQ(captioned->status, 200) << captioned->body;
+  const Json captioned_project = Body(captioned);
+  const Json& first = captioned_project.Find("manifest")->Find("items")->items()[0];
+  EXPECT_EQ(first.Find("caption")->Find("text")->text(), "b 2");
+  which.Push(Json(3));
+  EXPECT_EQ(Post("/api/captions", {{"items", which}, {"pattern", Json("{name}")}})->status, 400);
+  EXPECT_EQ(Post("/api/captions", {{"items", which}, {"pattern", Json("{when}")}})->status, 400);
+
+  const auto relinked = Post("/api/relink", {{"folder", Json("moved")}});
+  ASSERT_EQ(relinked->status, 200) << relinked->body;
+  EXPECT_EQ(WriteJson(*Body(relinked).Find("relinked")), R"(["old/c.bmp"])");
+  EXPECT_EQ(items(relinked)[2], "moved/c.bmp");
+  EXPECT_EQ(Post("/api/relink", {{"folder", Json("nowhere")}})->status, 404);
+
+  EXPECT_TRUE(Body(Post("/api/heartbeat", Json::Object())).Find("ok")->as_bool());
+  EXPECT_EQ(items(Post("/api/undo", Json::Object()))[2], "old/c.bmp");
+}
+
+// What a page reads from the event stream, as it comes.
+class EventReader {
+ public:
+  explicit EventReader(httplib::Client client, httplib::Headers headers)
+      : client_(std::move(client)), thread_([this, headers] {
+          client_.Get("/api/events", headers, [this](const char* data, size_t size) {
+            std::lock_guard lock(mutex_);
+            text_.append(data, size);
+            return true;
+          });
+        }) {}
+  ~EventReader() {
+    client_.stop();
+    thread_.join();
+  }
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  bool WaitFor(const std::string& what, std::chrono::seconds limit) {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (text().find(what) != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+ private:
+  httplib::Client client_;
+  std::mutex mutex_;
+  std::string text_;
+  std::thread thread_;
+};
+
+TEST_F(Studio, ABuildReportsOnTheEventStreamCancelsCleanlyAndHoldsTheEnd) {
+  test::ScratchDir programs;
+  test::WriteFileBytes(programs / "player.exe", {'M', 'Z', 0, 0});
+  Json items = Json::Array();
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "p";
+    name += std::to_string(i) + ".bmp";
+    test::WriteFileBytes(project_ / name, test::Bmp24File(1200, 1200, [i](int32_t x, int32_t y) {
+      return static_cast<uint32_t>((x * 7 + y * 13 + i * 101) & 0xFFFFFF);
+    }));
+    items.Push(Json(name));
+  }
+  Touch(project_ / "lumaframer.json", WriteJson({{"title", Json("Trip")}, {"items", items}}));
+  SessionOptions options;
+  options.players = {programs / "player.exe"};
+  Start(options);
+  EventReader events(Client(), Page());
+  ASSERT_TRUE(events.WaitFor("event: hello", 10s));
+  auto no_saver = [&] {
+    for (const auto& e : fs::directory_iterator(project_.path()))
+      if (e.path().extension() == ".scr" || e.path().filename().string().find("Trip") != std::string::npos)
+        return false;
+    return true;
+  };
+
+  const auto started = Post("/api/build", Json::Object());
+  ASSERT_EQ(started->status, 202) << started->body;
+  EXPECT_EQ(Post("/api/build", Json::Object())->status, 409);  // one build at a time
+  ASSERT_EQ(Post("/api/build/cancel", Json::Object())->status, 200);
+  ASSERT_TRUE(events.WaitFor("event: build-cancelled", 60s)) << events.text();
+  EXPECT_TRUE(no_saver());
+
+  ASSERT_EQ(Post("/api/build", Json::Object())->status, 202);
+  const auto quit = Post("/api/quit", Json::Object());
+  ASSERT_EQ(quit->status, 200);
+  EXPECT_TRUE(Body(quit).Find("after_build")->as_bool());
+  // The studio stays while the build runs, then ends.
+  for (;;) {
+    const bool ended = run_.wait_for(0s) == std::future_status::ready;
+    const bool building = server_->session().builder().running();
+    ASSERT_FALSE(ended && building);
+    if (ended) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(run_.get(), "the page's Quit");
+  const std::string seen = events.text();
+  const size_t progress = seen.find("event: build\n"), result = seen.find("event: result"), end = seen.find("event: end");
+  EXPECT_NE(progress, std::string::npos) << seen;
+  EXPECT_LT(progress, result);
+  ASSERT_NE(result, std::string::npos) << seen;
+  EXPECT_LT(result, end);
+  EXPECT_NE(end, std::string::npos);
+  EXPECT_TRUE(fs::exists(project_ / "Trip.scr"));
 }
 
 TEST_F(Studio, UploadsGetFreeNamesAndRefusedOnesLeaveNothing) {
