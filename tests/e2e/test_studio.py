@@ -257,7 +257,8 @@ class StudioPage(StudioTest):
         self.assertTrue(any(0 < v < 100 for v in seen), "the progress bar never stood between 0 and 100: %s" % seen)
         self.assertEqual(seen, sorted(seen), "the progress bar went back")
         saver = os.path.join(self.folder, "Summer 2023.scr")
-        self.assertIn(saver, b.text("#build-result"))
+        self.assertTrue(b.text("#build-result").startswith("Built Summer 2023.scr: "), b.text("#build-result"))
+        self.assertIn(self.folder, b.text("#build-result"))
         self.assertIn("6 items", b.text("#build-result"))
 
         # What the page set is what the screen saver holds.

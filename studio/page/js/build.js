@@ -31,6 +31,16 @@ function defaultName() {
   return `${title}.scr`;
 }
 
+// The file's name first, its folder after: the name is what a maker looks for.
+function fileName(path) {
+  return path.split(/[\\/]/).pop();
+}
+
+function folderOf(path) {
+  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return cut > 0 ? path.slice(0, cut) : path;
+}
+
 function size(text) {
   return text.replace("x", " × ");
 }
@@ -134,7 +144,7 @@ function render(next) {
     fill(el,
       h("span", { class: "ok-mark" }, icon("check")),
       h("span", { class: "strip-text", id: "build-result" },
-        `Built ${r.path}: ${plural(r.items, "item", "items")}, ${formatBytes(r.bytes)}.`),
+        `Built ${fileName(r.path)}: ${plural(r.items, "item", "items")}, ${formatBytes(r.bytes)}, in ${folderOf(r.path)}.`),
       optionsButton,
       warnings(r.warnings || []));
     return;
