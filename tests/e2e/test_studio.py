@@ -438,6 +438,7 @@ class StudioEnd(StudioTest):
         self.assertTrue(self.studio.ended(15), "the studio still runs after Ctrl+C")
         self.assertTrue(b.wait(lambda: b.visible("#ended"), 40))
         self.assertIn("The studio has ended", b.text("#ended"))
+        self.assertIn("stopped with Ctrl+C", b.text("#ended"))
         self.assertEqual(caption_of(self.manifest()["items"][0]), "Kept")
         b.shot("22-ended")
 

@@ -79,8 +79,12 @@ export function showEnded(reason) {
   const manifest = store.project ? store.project.manifest_name : "lumaframer.json";
   const text = byId("ended-text");
   const again = h("code", {}, `lumaframer studio "${where}"`);
-  const why = reason === "quit" ? "You quit the studio." : reason === "gone"
-    ? "The studio stopped answering." : "The studio was closed.";
+  // The server's reasons: "the page's Quit", "Ctrl+C", no page for two minutes.
+  const why = reason === "quit" || /quit/i.test(reason) ? "You quit the studio."
+    : reason === "gone" ? "The studio stopped answering."
+      : /ctrl\+c/i.test(reason) ? "The studio was stopped with Ctrl+C in its window."
+        : /two minutes/.test(reason) ? "The studio ended after two minutes without an open page."
+          : "The studio was closed.";
   // With nothing changed in this run, a new project may have no manifest to speak of.
   const kept = store.canUndo || store.saveCount ? ` Your work is saved in ${manifest}${where ? ` in ${where}` : ""}.` : "";
   fill(text, `${why}${kept} To go on, run `, again,

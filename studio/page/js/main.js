@@ -151,21 +151,32 @@ async function sort(by) {
 async function quit() {
   if (store.ended) return;
   if (buildRunning()) {
-    showActivity("quit", { text: "A build is running: cancel it or wait for it before quitting.", kind: "error" });
+    // The server holds its end until a running build is done.
+    showActivity("quit", { text: "A build is running.", kind: "info",
+      actions: [{ label: "Quit when it is done", run: quitNow }] });
     return;
   }
+  await quitNow();
+}
+
+async function quitNow() {
   try {
     await flush();
   } catch {
     // Quit anyway: the server holds every change it has acknowledged.
   }
+  let answer = null;
   try {
-    await postJson("/api/quit", {});
+    answer = await postJson("/api/quit", {});
   } catch (error) {
     if (error.status !== 0) {
       showActivity("quit", { text: `The studio did not quit: ${error.message}`, kind: "error" });
       return;
     }
+  }
+  if (answer && answer.after_build) {
+    showActivity("quit", { text: "The studio ends when the build is done.", kind: "info" });
+    return;
   }
   showEnded("quit");
 }
