@@ -304,6 +304,17 @@ class StudioPage(StudioTest):
         self.assertTrue(b.wait(lambda: b.tile_names() == moved))
         self.wait_manifest(lambda m: items_of(m) == moved)
 
+    def test_sorting_by_the_date_taken_is_one_click_and_one_undo(self):
+        b = self.start_studio()
+        b.find("#sort-date").click()
+        # IMG_3 has no date: it comes last.
+        by_date = ["IMG_1.jpg", "IMG_2.jpg", "IMG_10.jpg", "IMG_4.jpg", "IMG_5.jpg", "IMG_3.jpg"]
+        self.assertTrue(b.wait(lambda: b.tile_names() == by_date), b.tile_names())
+        self.wait_manifest(lambda m: items_of(m) == by_date)
+        b.find("#undo").click()
+        self.assertTrue(b.wait(lambda: b.tile_names() == NATURAL), b.tile_names())
+        self.wait_manifest(lambda m: items_of(m) == NATURAL)
+
     def test_a_problem_shows_beside_its_field_in_packs_words_and_holds_the_build(self):
         b = self.start_studio()
         self.click_tile(0)
