@@ -182,6 +182,8 @@ ApiResponse PostBuild(Session& s, const ApiRequest& r) {
     options.max_size = m->is_string() ? ParseBoxSize(m->text()) : std::nullopt;
     if (!options.max_size) throw StudioError(400, "\"max_size\" must be a size such as \"3840x2160\".");
   }
+  // A build started now would hold a studio asked to end.
+  if (s.ending()) throw StudioError(409, "The studio is ending: start it again to build.");
   const Project::State state = s.project().Current();
   const fs::path output = s.builder().Start(state.manifest, s.project().folder(), s.project().manifest_name(), options);
   return JsonResponse({{"output", Json(PathText(output))}, {"build", s.builder().Status()}}, 202);

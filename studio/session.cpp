@@ -31,6 +31,11 @@ void Session::RequestEnd(const std::string& why) {
   if (!end_) end_ = why;
 }
 
+bool Session::ending() {
+  std::lock_guard lock(mutex_);
+  return end_.has_value();
+}
+
 std::optional<std::string> Session::ShouldEnd(std::chrono::steady_clock::time_point now) {
   if (builder_.running()) return std::nullopt;
   std::lock_guard lock(mutex_);

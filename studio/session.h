@@ -47,6 +47,8 @@ class Session {
 
   // Asks the studio to end (Quit, Ctrl+C); it ends once no build runs.
   void RequestEnd(const std::string& why);
+  // Whether an end was asked for (it waits for a running build).
+  bool ending();
   // Why the studio should end now, or nothing while it should go on.
   std::optional<std::string> ShouldEnd(std::chrono::steady_clock::time_point now);
 

@@ -338,6 +338,9 @@ TEST_F(Studio, ABuildReportsOnTheEventStreamCancelsCleanlyAndHoldsTheEnd) {
   const auto quit = Post("/api/quit", Json::Object());
   ASSERT_EQ(quit->status, 200);
   EXPECT_TRUE(Body(quit).Find("after_build")->as_bool());
+  const auto after_quit = Post("/api/build", Json::Object());  // none after Quit
+  EXPECT_EQ(after_quit->status, 409);
+  EXPECT_NE(after_quit->body.find("ending"), std::string::npos) << after_quit->body;
   // The studio stays while the build runs, then ends.
   for (;;) {
     const bool ended = run_.wait_for(0s) == std::future_status::ready;
