@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <sddl.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <memory>
 #include <stdexcept>
@@ -87,8 +88,19 @@ void WritePrivateFile(const fs::path& file, const std::string& text) {
 void OpenInBrowser(const fs::path& file) {
   // The shell's handlers may need COM on the calling thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  const auto rc = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (rc <= 32) {
+    // No program for .html files (a bare system): the one for web
+    // addresses, which is the browser, is given the file instead.
+    std::wstring browser(MAX_PATH * 2, L'\0');
+    DWORD n = static_cast<DWORD>(browser.size());
+    if (SUCCEEDED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"http", L"open", browser.data(), &n))) {
+      browser.resize(wcslen(browser.c_str()));
+      const std::wstring argument = L"\"" + file.wstring() + L"\"";
+      rc = reinterpret_cast<INT_PTR>(
+          ShellExecuteW(nullptr, L"open", browser.c_str(), argument.c_str(), nullptr, SW_SHOWNORMAL));
+    }
+  }
   if (SUCCEEDED(com)) CoUninitialize();
   if (rc <= 32) throw std::runtime_error("Windows found no browser to open " + PathText(file) + " (error " +
                                          std::to_string(rc) + ")");

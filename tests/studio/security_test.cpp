@@ -8,14 +8,17 @@
 namespace lf::studio {
 namespace {
 
+// Made whole at once: assigning the members after gave MinGW's GCC 12 a false
+// -Wrestrict warning.
 RequestFacts Good(const std::string& method, const std::string& path) {
-  RequestFacts r{method, path, "127.0.0.1:8123", "", "a=b; lf_session=SESSION", "", ""};
-  if (method == "POST") {
-    r.origin = "http://127.0.0.1:8123";
-    r.content_type = "application/json; charset=utf-8";
-    r.custom = "1";
-  }
-  return r;
+  const bool post = method == "POST";
+  return {method,
+          path,
+          "127.0.0.1:8123",
+          post ? "http://127.0.0.1:8123" : "",
+          "a=b; lf_session=SESSION",
+          post ? "application/json; charset=utf-8" : "",
+          post ? "1" : ""};
 }
 
 TEST(RequestRules, EveryRequestNeedsTheHostTheSessionAndForChangesTheOriginAndJson) {
