@@ -41,10 +41,12 @@ tally_step() {
 # Prints how long a stage took, from its start in $SECONDS.
 stage_time() { echo "== $1 took $((SECONDS - $2)) s"; }
 
+# configure_and_build DIR [CMAKE ARGS...]: every target, or only those named
+# in $targets.
 configure_and_build() {
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja -DLF_WERROR=ON "$@" >"$dir.configure.log" 2>&1 &&
-    ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1
+    ninja -C "$dir" -j "$jobs" ${targets:-} >"$dir.build.log" 2>&1
   local rc=$?
   [ $rc -eq 0 ] || { tail -n 40 "$dir.configure.log" "$dir.build.log" 2>/dev/null; }
   return $rc
@@ -142,11 +144,13 @@ else
 fi
 stage_time "windows x86_64 stage" $t0
 
-# 4. The i686 build compiles (these machines cannot run 32-bit code).
+# 4. The i686 programs we ship compile (these machines cannot run 32-bit
+#    code, so its tests would only be compiled, never run).
 t0=$SECONDS
 win32_built=0
 if prefix32=$(scripts/win-deps.sh i686 | tail -1) && [ -n "$prefix32" ] &&
    heif32=$(scripts/win-heif-deps.sh i686 | tail -1) && [ -n "$heif32" ] &&
+   targets="lumaframer_scr lumaframer lumaframer_windowless" \
    configure_and_build "$builds/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
      -DLF_WIN_DEPS_PREFIX="$prefix32" -DLF_WIN_HEIF_PREFIX="$heif32"; then
   win32_built=1
