@@ -49,7 +49,8 @@ TEST(FileSettingsStore, ADamagedFileReadsAsEmptyWithOneWarningAndIsKeptAsideWhen
   for (const char* text : {"Seconds=dword:5\n", "[k]\nSeconds\n", "[k]\nSeconds=dword:x\n",
                            "[k]\nSeconds=dword:4294967296\n", "[k]\nEffect=sz:%4\n", "[k\n"}) {
     test::ScratchDir dir;
-    std::ofstream(dir / "s.ini") << text << "[other]\nLoop=dword:1\n";
+    // Binary: the damaged text is compared byte for byte below.
+    std::ofstream(dir / "s.ini", std::ios::binary) << text << "[other]\nLoop=dword:1\n";
     std::vector<std::string> warnings;
     FileSettingsStore store(dir / "s.ini", [&](const std::string& w) { warnings.push_back(w); });
     EXPECT_EQ(store.ReadKey("k"), std::nullopt) << text;

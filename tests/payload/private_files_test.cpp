@@ -65,7 +65,7 @@ TEST(RemoveStaleRunFolders, RemovesOnlyTheFoldersOfEndedRunsOfThisUser) {
   const ProcessIdentity self = CurrentProcess();
   const ProcessIdentity ended{self.pid, self.start + 1};
   const std::vector<std::string> kept{FolderName(self), "lumaframer-0123456789abcdef", "lumaframer-12-x-y",
-                                      FolderName(ended, "0123456789ABCDEF"), "other-" + FolderName(ended)};
+                                      FolderName(ended, "0123456789abcdez"), "other-" + FolderName(ended)};
   for (const std::string& name : kept) fs::create_directory(parent / name);
   fs::create_directory(parent / FolderName(ended));
   test::WriteFileBytes(parent / FolderName(ended) / "SSIMG.JPG", {1, 2, 3});
