@@ -17,8 +17,9 @@
 #   LF_SOAK_MEMORY_MIB=16  (the growth of resident memory allowed after that)
 #
 # The build needs -DLF_BENCH=ON (the photographs come from lf_make_photos;
-# they are kept in the build folder). A run of 2,000 transitions takes about
-# an hour: each is a second of picture and a second or two of effect.
+# they are kept in the build folder). Each transition is a second of picture
+# and a second or two of effect: 2,000 take over an hour, and nearly two on
+# two cores shared with a load of 5 to 10.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
