@@ -1,7 +1,8 @@
-// Writes camera-like 6000 x 4000 JPEGs, photo-001.jpg and on, each with other
-// content, into a folder; files already there are kept.
+// Writes camera-like JPEGs (6000 x 4000 unless a size is given),
+// photo-001.jpg and on, each with other content, into a folder; files
+// already there are kept.
 //
-//   lf_make_photos FOLDER COUNT
+//   lf_make_photos FOLDER COUNT [WxH]
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,11 @@
 #include "bench/photo_jpeg.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: lf_make_photos FOLDER COUNT\n");
+  int width = 6000;
+  int height = 4000;
+  if ((argc != 3 && argc != 4) || (argc == 4 && (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 ||
+                                                  width < 16 || height < 16 || width > 20000 || height > 20000))) {
+    std::fprintf(stderr, "usage: lf_make_photos FOLDER COUNT [WxH]\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "photo-%03d.jpg", i);
     const auto file = folder / name;
     if (std::filesystem::exists(file)) continue;
-    const auto bytes = lf::bench::MakeCameraJpeg(6000, 4000, 6, static_cast<uint32_t>(i));
+    const auto bytes = lf::bench::MakeCameraJpeg(width, height, 6, static_cast<uint32_t>(i));
     const auto part = folder / (std::string(name) + ".part");
     std::ofstream(part, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -1,10 +1,14 @@
 #include "config/settings_store.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
+
+#include "payload/private_files.h"
 
 namespace lf {
 
@@ -101,7 +105,8 @@ std::string FormatValue(const StoredValue& v) {
 
 }  // namespace
 
-std::map<std::string, StoredValues> FileSettingsStore::Load() const {
+std::map<std::string, StoredValues> FileSettingsStore::Load(bool* damaged) {
+  if (damaged != nullptr) *damaged = false;
   std::map<std::string, StoredValues> keys;
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
@@ -112,29 +117,45 @@ std::map<std::string, StoredValues> FileSettingsStore::Load() const {
   std::string line;
   StoredValues* current = nullptr;
   int number = 0;
-  const auto damaged = [&] {
-    return SettingsStoreError("damaged settings file " + file_.string() + ", line " + std::to_string(number));
-  };
-  while (std::getline(in, line)) {
+  std::optional<int> damaged_line;
+  while (!damaged_line && std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') throw damaged();
-      auto key = Unescape(std::string_view(line).substr(1, line.size() - 2));
-      if (!key) throw damaged();
+      auto key = line.back() == ']' ? Unescape(std::string_view(line).substr(1, line.size() - 2)) : std::nullopt;
+      if (!key) {
+        damaged_line = number;
+        break;
+      }
       current = &keys[*key];
       continue;
     }
     const size_t eq = line.find('=');
-    if (current == nullptr || eq == std::string::npos) throw damaged();
+    if (current == nullptr || eq == std::string::npos) {
+      damaged_line = number;
+      break;
+    }
     auto name = Unescape(std::string_view(line).substr(0, eq));
     auto value = ParseValue(std::string_view(line).substr(eq + 1));
-    if (!name || !value) throw damaged();
+    if (!name || !value) {
+      damaged_line = number;
+      break;
+    }
     (*current)[*name] = std::move(*value);
   }
   if (in.bad()) throw SettingsStoreError("cannot read the settings file " + file_.string());
-  return keys;
+  if (!damaged_line) return keys;
+  // Nothing of a damaged file is trusted: every saver runs on its own
+  // defaults until the settings are written again.
+  if (damaged != nullptr) *damaged = true;
+  if (warn_ && !warned_) {
+    warned_ = true;
+    warn_("the settings file " + file_.string() + " is damaged (line " + std::to_string(*damaged_line) +
+          "); its settings are not used, and it is kept as " + file_.filename().string() +
+          ".damaged when settings are next saved");
+  }
+  return {};
 }
 
 std::optional<StoredValues> FileSettingsStore::ReadKey(const std::string& key) {
@@ -145,7 +166,31 @@ std::optional<StoredValues> FileSettingsStore::ReadKey(const std::string& key) {
 }
 
 void FileSettingsStore::WriteKey(const std::string& key, const NamedValues& values) {
-  auto keys = Load();
+  std::error_code ec;
+  const std::filesystem::path folder = file_.parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    // Only the program's own folder is made here, for the user alone.
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    try {
+      MakePrivateFolder(folder);
+    } catch (const std::system_error&) {
+      throw SettingsStoreError("cannot create the settings folder " + folder.string());
+    }
+  }
+  auto suffixed = [this](const char* suffix) {
+    auto name = file_;
+    name += suffix;
+    return name;
+  };
+  std::optional<FileLock> lock;
+  try {
+    lock.emplace(suffixed(".lock"));
+  } catch (const std::system_error& e) {
+    throw SettingsStoreError("cannot lock the settings file " + file_.string() + ": " + e.what());
+  }
+
+  bool damaged = false;
+  auto keys = Load(&damaged);
   auto& stored = keys[key];
   for (const auto& [name, value] : values) stored[name] = value;
 
@@ -155,20 +200,31 @@ void FileSettingsStore::WriteKey(const std::string& key, const NamedValues& valu
     text << '[' << Escape(k) << "]\n";
     for (const auto& [name, value] : vals) text << Escape(name) << '=' << FormatValue(value) << '\n';
   }
+  const std::string bytes = text.str();
 
-  std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  auto temp = file_;
-  temp += ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      throw SettingsStoreError("cannot write the settings file " + temp.string());
+  // A name of its own beside the file: another writer's never collides.
+  std::filesystem::path temp;
+  std::optional<NewFile> out;
+  std::random_device random;
+  for (int attempt = 0; !out; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".new-%08x", static_cast<unsigned>(random()));
+    temp = suffixed(suffix);
+    try {
+      out.emplace(temp);
+    } catch (const std::system_error&) {
+      if (attempt == 15) throw SettingsStoreError("cannot write the settings file " + temp.string());
     }
   }
+  try {
+    out->Write(bytes.data(), bytes.size());
+    out->Close();
+  } catch (const std::system_error&) {
+    out.reset();
+    std::filesystem::remove(temp, ec);
+    throw SettingsStoreError("cannot write the settings file " + temp.string());
+  }
+  if (damaged) std::filesystem::rename(file_, suffixed(".damaged"), ec);
   std::filesystem::rename(temp, file_, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
@@ -178,16 +234,20 @@ void FileSettingsStore::WriteKey(const std::string& key, const NamedValues& valu
 
 std::filesystem::path DefaultSettingsFile() {
   std::filesystem::path base;
+  const auto absolute = [](const char* value) { return value != nullptr && std::filesystem::path(value).is_absolute(); };
 #ifdef _WIN32
-  if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) base = appdata;
+  if (const char* appdata = std::getenv("APPDATA"); absolute(appdata)) base = appdata;
 #else
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/') {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolute(xdg)) {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
+  } else if (const char* home = std::getenv("HOME"); absolute(home)) {
     base = std::filesystem::path(home) / ".config";
   }
 #endif
-  if (base.empty()) base = std::filesystem::temp_directory_path();
+  if (base.empty()) {
+    throw SettingsStoreError(
+        "there is no configuration folder for this user's settings (set HOME or XDG_CONFIG_HOME to one)");
+  }
   return base / "lumaframer" / "settings.ini";
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,10 +70,18 @@ class MemorySettingsStore final : public SettingsStore {
 };
 
 // Keys and values in one text file, replaced as a whole on every write so that
-// an interrupted write leaves the previous file.
+// an interrupted write leaves the previous file. Writers take turns through a
+// lock file beside it ("NAME.lock"), each reading the file afresh, so two
+// processes writing at once lose neither's values.
+//
+// A damaged file reads as one without keys: `warn` hears of it once, and the
+// next write keeps the damaged file as "NAME.damaged" before it writes the
+// new one. A file that cannot be read at all is an error.
 class FileSettingsStore final : public SettingsStore {
  public:
-  explicit FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+  using WarnFn = std::function<void(const std::string& message)>;
+  explicit FileSettingsStore(std::filesystem::path file, WarnFn warn = {})
+      : file_(std::move(file)), warn_(std::move(warn)) {}
 
   std::optional<StoredValues> ReadKey(const std::string& key) override;
   void WriteKey(const std::string& key, const NamedValues& values) override;
@@ -80,14 +89,20 @@ class FileSettingsStore final : public SettingsStore {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  // Every key of the file; throws SettingsStoreError for a damaged file.
-  std::map<std::string, StoredValues> Load() const;
+  // Every key of the file, none when it is damaged (`damaged` then says
+  // so); throws SettingsStoreError when it cannot be read.
+  std::map<std::string, StoredValues> Load(bool* damaged = nullptr);
 
   std::filesystem::path file_;
+  WarnFn warn_;
+  bool warned_ = false;
 };
 
-// The settings file of this user off Windows: settings.ini in the
-// "lumaframer" folder of the user's configuration folder.
+// The settings file of this user: settings.ini in the "lumaframer" folder of
+// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config; on
+// Windows %APPDATA%). Throws SettingsStoreError when the user has none (no
+// such variable holds an absolute path): the shared temporary folder is no
+// place for one user's settings.
 std::filesystem::path DefaultSettingsFile();
 
 }  // namespace lf

@@ -42,4 +42,14 @@ std::vector<MonitorArea> RunMonitors(const std::vector<MonitorArea>& reported, s
   return monitors;
 }
 
+bool OnPrimaryMonitor(const MonitorArea& window, const std::vector<MonitorArea>& monitors) {
+  if (monitors.empty()) return true;
+  const auto contains = [](const MonitorArea& a, int64_t x, int64_t y) {
+    return x >= a.x && x < int64_t{a.x} + a.width && y >= a.y && y < int64_t{a.y} + a.height;
+  };
+  const MonitorArea& primary = monitors.front();
+  return contains(primary, int64_t{window.x} + window.width / 2, int64_t{window.y} + window.height / 2) ||
+         contains(window, int64_t{primary.x} + primary.width / 2, int64_t{primary.y} + primary.height / 2);
+}
+
 }  // namespace lf

@@ -39,4 +39,11 @@ struct MonitorArea {
 std::vector<MonitorArea> RunMonitors(const std::vector<MonitorArea>& reported, size_t primary, int32_t screen_width,
                                      int32_t screen_height);
 
+// Whether a daemon's window at `window` (in root coordinates) is the one on
+// the primary monitor (`monitors` as RunMonitors gives them, the primary
+// first): its centre lies on that monitor, or it covers that monitor's
+// centre (a window over every monitor). A daemon that starts one hack per
+// monitor has exactly one such window.
+bool OnPrimaryMonitor(const MonitorArea& window, const std::vector<MonitorArea>& monitors);
+
 }  // namespace lf

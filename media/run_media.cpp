@@ -38,7 +38,7 @@ RunMedia::RunMedia(const RunMediaSetup& setup, MediaDevice& device, VideoPanel& 
   }
 }
 
-bool RunMedia::Muted() const { return setup_.payload->header.mute; }
+bool RunMedia::Muted() const { return setup_.payload->header.mute || !setup_.music; }
 
 std::filesystem::path RunMedia::TrackFile(int32_t index) const {
   return setup_.temp->ItemFile("SSSND", setup_.payload->music[static_cast<size_t>(index)].ext);
@@ -82,6 +82,10 @@ void RunMedia::MPlayNotify() {
   } else {
     device_.Close();
   }
+  NextTrack();
+}
+
+void RunMedia::NextTrack() {
   DeleteTrackFile();
   if (Muted()) return;
   try {
@@ -91,14 +95,28 @@ void RunMedia::MPlayNotify() {
   }
 }
 
-void RunMedia::ClipEnd() {
+void RunMedia::CloseClip() {
   const std::filesystem::path file = device_.file_name();
   host_.ShowTaskbar(false);
   device_.Close();
   host_.ShowTaskbar(true);
   panel_.Show(false);
   RemoveFile(file);
+  clip_open_ = false;
+}
+
+void RunMedia::ClipEnd() {
+  CloseClip();
   host_.ClipEnded();
+}
+
+void RunMedia::SetScreenSize(int32_t width, int32_t height) {
+  setup_.screen_width = width;
+  setup_.screen_height = height;
+  if (!clip_open_) return;
+  device_.SetNotify(false);
+  CloseClip();
+  NextTrack();
 }
 
 void RunMedia::LoadClip(int32_t index) {
@@ -119,6 +137,7 @@ void RunMedia::PlayClip(int32_t index, int32_t size_mode) {
   device_.SetDisplay(&panel_);
   device_.SetDisplayRect(panel_.ClientRect());
   device_.Play();
+  clip_open_ = true;
   panel_.Show(true);
   device_.SetNotify(true);
 }
@@ -127,6 +146,7 @@ void RunMedia::StopMedia() {
   device_.SetNotify(false);
   device_.Close();
   RemoveFile(device_.file_name());
+  clip_open_ = false;
 }
 
 void RunMedia::DeleteTrackFile() {

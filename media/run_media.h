@@ -46,6 +46,9 @@ struct RunMediaSetup {
   // The primary screen, which clip panels are placed on.
   int32_t screen_width = 0;
   int32_t screen_height = 0;
+  // False: no track plays, as when muted (the hack instances of the other
+  // monitors leave the music to the primary one's).
+  bool music = true;
 };
 
 class RunMedia final : public ClipPlayer {
@@ -77,6 +80,12 @@ class RunMedia final : public ClipPlayer {
   void LoadClip(int32_t index) override;
   void PlayClip(int32_t index, int32_t size_mode) override;
 
+  // The primary screen has a new size (a resized window's run starts
+  // again): later clips are placed on it. A clip that plays is stopped, its
+  // panel hidden and its file deleted, and the playlist goes on as after a
+  // clip's end; a track plays on.
+  void SetScreenSize(int32_t width, int32_t height);
+
   // The run's end (FinishScreenSaver): notifications off, the device
   // closed and its file deleted.
   void StopMedia();
@@ -88,6 +97,10 @@ class RunMedia final : public ClipPlayer {
 
  private:
   void ClipEnd();
+  // The clip's device closed, its panel hidden and its file deleted.
+  void CloseClip();
+  // The finished track's file deleted and the next one started.
+  void NextTrack();
   bool Muted() const;
   std::filesystem::path TrackFile(int32_t index) const;
 
@@ -97,6 +110,7 @@ class RunMedia final : public ClipPlayer {
   MediaHost& host_;
   Random& random_;
   TrackOrder order_;
+  bool clip_open_ = false;
 };
 
 }  // namespace lf

@@ -1,13 +1,14 @@
 #include "payload/extract.h"
 
 #include <atomic>
-#include <fstream>
 #include <optional>
 #include <random>
+#include <system_error>
 #include <vector>
 
 #include "base/trace.h"
 #include "payload/path_text.h"
+#include "payload/private_files.h"
 
 namespace lf {
 
@@ -17,19 +18,22 @@ void ExtractPlain(const std::filesystem::path& source, const std::filesystem::pa
                   int64_t stored_size) {
   try {
     FileSource in(source);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    // A new file in the target's place: whatever had the name (a link
+    // included) is not written through.
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    NewFile out(target);
     int64_t left = stored_size == 0 ? in.size() : stored_size;
     std::vector<uint8_t> buffer(kPlainCopyPiece);
     while (left > 0) {
       const auto n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
       if (!in.Contains(position, static_cast<int64_t>(n))) return;
       in.ReadAt(position, {buffer.data(), n});
-      out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n));
-      if (!out) return;
+      out.Write(buffer.data(), n);
       position += static_cast<int64_t>(n);
       left -= static_cast<int64_t>(n);
     }
+    out.Close();
   } catch (const std::exception&) {
     // Plain copies report nothing; a short or missing target is the result.
   }
@@ -60,20 +64,30 @@ void ExtractCompressed(const std::filesystem::path& source, const std::filesyste
                        std::to_string(position) + " lie outside the file");
 
   const auto part = PartFileFor(target);
-  std::ofstream out(part, std::ios::binary | std::ios::trunc);
-  if (!out) throw ExtractError("cannot create " + PathText(target));
+  std::optional<NewFile> out;
+  try {
+    out.emplace(part);
+  } catch (const std::system_error&) {
+    throw ExtractError("cannot create " + PathText(target));
+  }
   try {
     InflateStream(*in, position, stored_size, uncompressed_size, [&](std::span<const uint8_t> piece) {
-      out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-      if (!out) throw ExtractError("cannot write " + PathText(target));
+      try {
+        out->Write(piece.data(), piece.size());
+      } catch (const std::system_error&) {
+        throw ExtractError("cannot write " + PathText(target));
+      }
     });
-    out.close();
-    if (!out) throw ExtractError("cannot write " + PathText(target));
+    try {
+      out->Close();
+    } catch (const std::system_error&) {
+      throw ExtractError("cannot write " + PathText(target));
+    }
     std::error_code ec;
     std::filesystem::rename(part, target, ec);
     if (ec) throw ExtractError("cannot create " + PathText(target) + ": " + ec.message());
   } catch (...) {
-    if (out.is_open()) out.close();
+    out.reset();
     std::error_code ignored;
     std::filesystem::remove(part, ignored);
     throw;

@@ -26,6 +26,7 @@ packages=(
   wine wine64 xvfb xauth xdotool imagemagick x11-apps xserver-xorg-core xserver-xorg-video-dummy
   # the player's end-to-end tests and demo: window inspection, the pointer image
   x11-utils libxfixes3
+  xrestop  # the Linux player's soak: the X resources it holds
   # what Wine's media player plays MP3 tracks and MPEG clips through, and the
   # encoders the tests make such files with
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly

@@ -121,6 +121,9 @@ void Slideshow::Start() {
 }
 
 void Slideshow::Stop() {
+  // The ended transition's completion, run while the engine waits for it,
+  // would otherwise read the stop as an exit and end the whole run.
+  stopped_ = true;
   // The preparation winds down while the transition ends.
   if (preparer_) preparer_->Abandon();
   engine_->Shutdown();
@@ -128,6 +131,7 @@ void Slideshow::Stop() {
 }
 
 void Slideshow::TimerTimer() {
+  if (stopped_) return;
   if (engine_->stop_transition()) {
     host_.FinishScreenSaver();
     return;
@@ -156,6 +160,7 @@ void Slideshow::ClipEnded() {
 
 void Slideshow::RestartTimer() {
   ++transitions_ended_;
+  if (stopped_) return;
   host_.EnableTimer(true);
   if (engine_->stop_transition()) host_.FinishScreenSaver();
 }

@@ -124,10 +124,12 @@ class Slideshow {
   // item. DesktopStart is cleared afterwards.
   void Start();
 
-  // For closing: ends a running transition without its final frame and
-  // the preparation worker, abandoning the item in preparation. Nothing is
-  // shown afterwards; the completion of the ended transition may still
-  // arrive. Safe inside that completion.
+  // For closing or starting again at another size: ends a running
+  // transition without its final frame and the preparation worker,
+  // abandoning the item in preparation. Nothing is shown afterwards, and the
+  // ended transition's completion (during the stop or later) neither
+  // switches the timer on nor ends the run: the caller decides what comes
+  // next. Safe inside that completion.
   void Stop();
 
   // One slideshow step, when the timer fires.
@@ -214,6 +216,7 @@ class Slideshow {
   int32_t caption_index_ = -1;
   int32_t shown_index_ = -1;
   bool video_playing_ = false;
+  bool stopped_ = false;
   MonitorRotation rotation_;
   uint64_t failed_loads_ = 0;
   uint64_t transitions_started_ = 0;

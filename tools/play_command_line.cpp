@@ -18,7 +18,9 @@ constexpr char kDescription[] =
     "\n"
     "As a hack of a screen-saver daemon (XScreenSaver), --root or --window-id draws\n"
     "into the daemon's window and leaves input to the daemon; the run ends when that\n"
-    "window goes or on SIGTERM or SIGINT.";
+    "window goes or on SIGTERM, SIGINT, SIGHUP or SIGQUIT. The daemon's spellings\n"
+    "-root and -window-id are accepted too, and a window id given beside --root wins,\n"
+    "as preview dialogs append one to the hack's command.";
 
 constexpr char kFooter[] =
     "--settings prints the settings a run uses, one Name=value a line; --set changes\n"
@@ -32,6 +34,22 @@ constexpr char kFooter[] =
     "9 ms as in the Windows player. --fps prints the transitions' frame intervals\n"
     "(median, 90th percentile, mean) and frame rate to stderr when the run ends.\n"
     "LF_X11_NO_SHM=1 has the same effect as --no-shm.";
+
+// The daemons' single-dash spellings, in their long form; nothing after "--"
+// is touched.
+Args WithDaemonSpellings(const Args& args) {
+  Args out;
+  bool options_end = false;
+  for (const std::string& a : args) {
+    if (a == "--") options_end = true;
+    if (!options_end && (a == "-root" || a == "-window-id" || a.starts_with("-window-id="))) {
+      out.push_back("-" + a);
+    } else {
+      out.push_back(a);
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -53,7 +71,9 @@ std::variant<PlayRequest, int> ParsePlayCommandLine(const Args& args) {
       app.add_option("--window-id", window_id, "draw into this window (decimal, or hexadecimal after 0x)")
           ->type_name("ID");
   CLI::Option* window_flag = app.add_flag("--window", window, "play in a normal window of its own, to try it out");
-  root_flag->excludes(id_option)->excludes(window_flag);
+  // A preview dialog appends a window id to a command that says --root:
+  // the id wins, as with the daemon's other hacks.
+  root_flag->excludes(window_flag);
   id_option->excludes(window_flag);
   InRange(app.add_option("--delay", r.delay, "accepted for screen-saver daemons; changes nothing"), 0, INT32_MAX);
   app.add_flag("--fps", r.report_frame_rate, "print the transitions' frame intervals to stderr at the end");
@@ -62,12 +82,16 @@ std::variant<PlayRequest, int> ParsePlayCommandLine(const Args& args) {
                                                          "measurements: as fast as it goes)"),
           0, 1000);
   InRange(app.add_option("--stop-after", r.stop_after_s, "end the run after this many seconds"), 1, 86400);
+  InRange(app.add_option("--report-transitions", r.report_every,
+                         "print a line to stderr after every N transitions (for long measurements)")
+              ->type_name("N"),
+          1, 1000000);
   app.add_flag("--settings", r.print_settings, "print the settings, one Name=value a line, and play nothing");
   app.add_option("--set", r.changes, "change a stored setting, and play nothing (repeatable)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false)
       ->take_all();
-  if (const auto done = cl.Parse(args)) return *done;
+  if (const auto done = cl.Parse(WithDaemonSpellings(args))) return *done;
   r.saver = *saver;
   r.shared_memory = !no_shm;
   if (root) r.mode = PlayMode::kRoot;

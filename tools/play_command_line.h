@@ -22,6 +22,7 @@ struct PlayRequest {
   bool shared_memory = true;
   int32_t frame_delay = 9;
   uint32_t stop_after_s = 0;  // 0: the run ends as runs end
+  uint32_t report_every = 0;  // --report-transitions; 0: no reports
   bool print_settings = false;
   std::vector<std::string> changes;  // --set NAME=VALUE, in order
 };

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include "gfx/pixel_packing.h"
 #include "host/play_setup.h"
 #include "platform/x11/x11_errors.h"
 
@@ -126,12 +128,22 @@ void RunWindows::CaptureDesktops() {
     XImage* image = XGetImage(display_, root_, w.area.x, w.area.y, static_cast<unsigned>(w.area.width),
                               static_cast<unsigned>(w.area.height), AllPlanes, ZPixmap);
     if (image != nullptr) {
-      if (image->bits_per_pixel == 32) {
+      const PixelLayout layout{static_cast<uint32_t>(image->red_mask), static_cast<uint32_t>(image->green_mask),
+                               static_cast<uint32_t>(image->blue_mask), image->bits_per_pixel / 8,
+                               image->byte_order == MSBFirst};
+      if (image->bits_per_pixel % 8 == 0 && IsKeptLayout(layout)) {
         for (int32_t y = 0; y < w.area.height; ++y) {
           const auto* src = reinterpret_cast<const Color32*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
           std::copy(src, src + w.area.width, part.row(y));
         }
         part.SetAlphaOpaque();
+      } else if (image->bits_per_pixel % 8 == 0) {
+        try {
+          PixelPacker(layout).UnpackRows(reinterpret_cast<const uint8_t*>(image->data), image->bytes_per_line,
+                                         image->width, image->height, part);
+        } catch (const std::invalid_argument&) {
+          // A layout no picture can be read from: the desktop stays black.
+        }
       }
       XDestroyImage(image);
     }
@@ -154,21 +166,24 @@ void RunWindows::Map() {
   XSync(display_, False);
 }
 
-// A desktop that holds a grab itself keeps it, and the run then sees less
-// input.
-ScreenPoint RunWindows::Grab() {
+// A desktop that holds a grab for a moment (a menu, a key combination)
+// lets go of it soon; the tries span a second.
+RunWindows::Grabbed RunWindows::Grab(const std::function<bool()>& give_up) {
+  constexpr int kTries = 40;
+  constexpr auto kPause = std::chrono::milliseconds(25);
   Display* d = display_;
   const Window w = windows_.front().window;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (XGrabPointer(d, w, True, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
-                     blank_cursor_, CurrentTime) == GrabSuccess) {
-      break;
+  Grabbed grabbed;
+  for (int attempt = 0; attempt < kTries && !give_up(); ++attempt) {
+    if (!grabbed.keyboard) {
+      grabbed.keyboard = XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!grabbed.pointer) {
+      grabbed.pointer = XGrabPointer(d, w, True, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                                     None, blank_cursor_, CurrentTime) == GrabSuccess;
+    }
+    if (grabbed.keyboard && grabbed.pointer) break;
+    std::this_thread::sleep_for(kPause);
   }
   Window root_return = 0;
   Window child = 0;
@@ -178,7 +193,25 @@ ScreenPoint RunWindows::Grab() {
   int wy = 0;
   unsigned mask = 0;
   XQueryPointer(d, root_, &root_return, &child, &x, &y, &wx, &wy, &mask);
-  return ScreenPoint{x, y};
+  grabbed.point = ScreenPoint{x, y};
+  return grabbed;
+}
+
+bool RunWindows::OnPrimaryMonitor() {
+  const RunWindow& w = windows_.front();
+  if (w.own) return true;
+  XWindowAttributes a{};
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  ErrorTrap trap(display_);
+  if (XGetWindowAttributes(display_, w.window, &a) == 0 ||
+      !XTranslateCoordinates(display_, w.window, a.root, 0, 0, &x, &y, &child) || trap.Failed()) {
+    return false;
+  }
+  // A daemon of several X screens starts a hack on each: the first has it.
+  if (XScreenNumberOfScreen(a.screen) != 0) return false;
+  return lf::OnPrimaryMonitor(MonitorArea{x, y, a.width, a.height}, QueryMonitors(display_));
 }
 
 void RunWindows::Ungrab() {

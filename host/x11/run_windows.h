@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,13 +47,23 @@ class RunWindows {
   void SetTitle(const std::string& title);
   // The run's own windows shown, on top.
   void Map();
-  // Keyboard and pointer to the run whichever window the pointer is over;
-  // returns where the pointer is, in root coordinates.
-  ScreenPoint Grab();
+  // Keyboard and pointer to the run whichever window the pointer is over,
+  // each tried for a while when another client holds it, until `give_up`
+  // says so; what was taken, and where the pointer is (root coordinates).
+  struct Grabbed {
+    bool keyboard = false;
+    bool pointer = false;
+    ScreenPoint point;
+  };
+  Grabbed Grab(const std::function<bool()>& give_up);
   void Ungrab();
   void Unmap();
   // A surface for every window, at its size.
   void MakeSurfaces(bool allow_shm, bool frame_timing);
+
+  // Whether the primary window is the one a daemon gave the primary
+  // monitor of the first screen (always for the run's own windows).
+  bool OnPrimaryMonitor();
 
   RunWindow* Find(Window w);
   RunWindow& primary() { return windows_.front(); }

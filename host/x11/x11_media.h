@@ -4,6 +4,7 @@
 // primary window's surface. Everything here runs on the GUI thread; the
 // device's own threads only post to it.
 
+#include <cstdint>
 #include <functional>
 
 #include "base/gui_thread.h"
@@ -29,6 +30,8 @@ class RunMediaX11 final : private MediaHost, private ClipFrameSink {
   ClipPlayer& clips() { return media_; }
   // The playlist's first track (nothing when muted).
   void Start() { media_.StartPlaylist(); }
+  // The primary window's new size (RunMedia::SetScreenSize).
+  void SetScreenSize(int32_t width, int32_t height) { media_.SetScreenSize(width, height); }
   // The run's end: the device stopped and closed, the track's file deleted.
   void Stop();
 

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,6 +21,7 @@
 #include "base/random.h"
 #include "config/settings_store.h"
 #include "host/exit_filter.h"
+#include "host/held_keys.h"
 #include "host/links.h"
 #include "host/run_end.h"
 #include "host/x11/open_link_posix.h"
@@ -30,6 +31,7 @@
 #include "platform/x11/x11_gui_thread.h"
 #include "platform/x11/x11_surface.h"
 #include "show/read_data.h"
+#include "slideshow/compose_item.h"
 
 namespace lf::x11 {
 namespace {
@@ -59,6 +61,17 @@ extern "C" void OnEndSignal(int) {
   if (fd >= 0) X11GuiThread::WakeFromSignal(fd);
 }
 
+// The signals that end a run as its window's end does: a daemon's (SIGTERM),
+// a terminal's (SIGINT, SIGQUIT) and a closed session's (SIGHUP). Installed
+// before anything of the run exists, so that none of them can end the
+// process past the cleaning up of its folder.
+void InstallEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -82,11 +95,13 @@ class Run final : private RunEndActions, private SlideshowHost {
  private:
   bool Open();
   bool ReadRun(int32_t width, int32_t height);
+  bool TakeInput();
   void StartSlideshow();
   void Loop();
   void Restart();
   void Close();
   void ReportFrameRate();
+  void ReportTransitions();
 
   void OnEvent(XEvent& event);
   void DeactivateScrSaver(uint32_t message, uint64_t wparam, ScreenPoint cursor);
@@ -121,13 +136,21 @@ class Run final : private RunEndActions, private SlideshowHost {
   std::unique_ptr<RunWindows> windows_;
 
   std::optional<TempFolder> temp_;
+  // Read once: a restart at a new size keeps the payload, the settings and
+  // the background's colours, and draws only the background again.
   RunData run_;
   std::unique_ptr<X11GuiThread> gui_;
-  // Made once, before the first slideshow: music goes on over a restart.
+  // Made once, before the first slideshow, over the run's payload: music
+  // goes on over a restart.
   std::unique_ptr<RunMediaX11> media_;
   std::unique_ptr<Slideshow> slideshow_;
 
   ScreenPoint start_point_;
+  HeldKeys held_keys_;
+  // The transitions of the slideshows before a restart, and the count of the
+  // next report.
+  uint64_t transitions_before_ = 0;
+  uint64_t next_report_ = 0;
   bool suspended_ = false;
   bool closing_ = false;
   bool ended_by_input_ = false;
@@ -161,14 +184,18 @@ bool Run::Open() {
 }
 
 bool Run::ReadRun(int32_t width, int32_t height) {
-  if (!temp_) {
-    temp_.emplace();
-    g_temp_folder = temp_->path();
+  std::optional<FileSettingsStore> store;
+  try {
+    store.emplace(DefaultSettingsFile(), [this](const std::string& warning) { Say() << "warning: " << warning << "\n"; });
+  } catch (const SettingsStoreError& e) {
+    Say() << e.what() << "\n";
+    return false;
   }
-  FileSettingsStore store(DefaultSettingsFile());
+  temp_.emplace();
+  g_temp_folder = temp_->path();
   ReadDataContext context;
   context.program = options_.saver;
-  context.store = &store;
+  context.store = &*store;
   context.random = &ProcessRandom();
   context.client_width = width;
   context.client_height = height;
@@ -201,6 +228,8 @@ void Run::StartSlideshow() {
     media_setup.temp = &*temp_;
     media_setup.screen_width = windows.front().area.width;
     media_setup.screen_height = windows.front().area.height;
+    // A daemon starts one hack per monitor: one of them plays the music.
+    media_setup.music = windows_->OnPrimaryMonitor();
     media_ = std::make_unique<RunMediaX11>(*gui_, *windows.front().surface, media_setup, ProcessRandom(),
                                            [this] { return slideshow_.get(); });
     media_->Start();
@@ -211,8 +240,29 @@ void Run::StartSlideshow() {
   slideshow_->Start();
 }
 
+// The keyboard and the pointer, without which input the exit settings
+// allow could never reach the run: it ends at once rather than cover every
+// monitor for good.
+bool Run::TakeInput() {
+  const RunWindows::Grabbed grabbed = windows_->Grab([] { return g_signalled.load(); });
+  start_point_ = grabbed.point;
+  if (g_signalled) return true;
+  const PayloadHeader& h = run_.payload.header;
+  if ((grabbed.keyboard && h.exit_keyboard) || (grabbed.pointer && (h.exit_mouse_move || h.exit_mouse_button))) {
+    return true;
+  }
+  windows_->Ungrab();
+  windows_->Unmap();
+  XSync(display_.get(), False);
+  Say() << "another program holds the " << (grabbed.keyboard ? "pointer" : grabbed.pointer ? "keyboard" : "keyboard and the pointer")
+        << ", so no input could end the run; it ends now\n";
+  return false;
+}
+
 int Run::Exec() {
+  InstallEndSignals();
   if (!Open()) return 1;
+  if (g_signalled) return 0;
   ProcessRandom().SeedFromClock();
   if (const std::string why = windows_->Choose(options_); !why.empty()) {
     Say() << why << "\n";
@@ -220,6 +270,7 @@ int Run::Exec() {
   }
   const MonitorArea& primary = windows_->primary().area;
   if (!ReadRun(primary.width, primary.height)) return 1;
+  if (g_signalled) return 0;
   const std::string& title = run_.payload.extra[ExtraString::kTitle];
   if (options_.mode == PlayMode::kWindow) windows_->SetTitle(title);
   if (StandAlone()) {
@@ -227,16 +278,12 @@ int Run::Exec() {
     windows_->MakeFullScreen(title);
   }
   windows_->Map();
-  if (StandAlone()) start_point_ = windows_->Grab();
+  if (StandAlone() && !TakeInput()) return 1;
+  if (g_signalled) return 0;
   Display* d = display_.get();
 
   gui_ = std::make_unique<X11GuiThread>(d, [this](XEvent& e) { OnEvent(e); });
   g_wake_fd = gui_->wake_fd();
-  struct sigaction action{};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
 
   StartSlideshow();
   Loop();
@@ -264,27 +311,45 @@ void Run::Loop() {
       resized_at_.reset();
       Restart();
     }
+    if (options_.report_every != 0) ReportTransitions();
   }
 }
 
+// For measurements over a long run: a line every so many transitions.
+void Run::ReportTransitions() {
+  const uint64_t ended = transitions_before_ + (slideshow_ ? slideshow_->transitions_ended() : 0);
+  if (ended < next_report_) return;
+  next_report_ = ended - ended % options_.report_every + options_.report_every;
+  Say() << ended << " transitions" << std::endl;
+}
+
 // A new size for the one window of a hack or of --window: the slideshow
-// starts again at that size.
+// starts again at that size over the same payload, with the background drawn
+// at the new size and the clips' panels placed on it.
 void Run::Restart() {
   RunWindow& w = windows_->primary();
   XWindowAttributes a{};
-  if (XGetWindowAttributes(display_.get(), w.window, &a) == 0) return;
-  if (a.width == w.area.width && a.height == w.area.height) return;
+  {
+    ErrorTrap trap(display_.get());
+    if (XGetWindowAttributes(display_.get(), w.window, &a) == 0 || trap.Failed()) return;
+  }
+  if (a.width <= 0 || a.height <= 0 || (a.width == w.area.width && a.height == w.area.height)) return;
+  // An exit asked for during the transition ends the run, new size or not.
+  if (StopTransitionRequested()) {
+    closing_ = true;
+    return;
+  }
   if (slideshow_) {
     slideshow_->Stop();
+    transitions_before_ += slideshow_->transitions_ended();
     slideshow_.reset();
   }
   timer_on_ = false;
   w.area.width = a.width;
   w.area.height = a.height;
-  if (!ReadRun(a.width, a.height)) {
-    closing_ = true;
-    return;
-  }
+  run_.background_bitmap =
+      BuildBackground(a.width, a.height, run_.payload.header, run_.background_picture ? &*run_.background_picture : nullptr);
+  if (media_) media_->SetScreenSize(a.width, a.height);
   StartSlideshow();
 }
 
@@ -351,6 +416,11 @@ void Run::OnEvent(XEvent& event) {
   switch (event.type) {
     case KeyPress:
     case KeyRelease: {
+      if (event.type == KeyPress) {
+        held_keys_.Pressed(event.xkey.keycode);
+      } else if (!held_keys_.Released(event.xkey.keycode)) {
+        return;
+      }
       const KeySym key = XLookupKeysym(&event.xkey, 0);
       const uint64_t vk = key == XK_F1 ? msg::kVkF1 : key == XK_F2 ? msg::kVkF2 : 0;
       DeactivateScrSaver(event.type == KeyPress ? msg::kKeyDown : msg::kKeyUp, vk, {});

@@ -23,6 +23,8 @@ struct PlayerOptions {
   int32_t frame_delay = kSlideshowFrameDelay;
   // Ends the run after this many ms (0: never), for measurements.
   uint32_t run_ms = 0;
+  // A line on stderr every this many transitions (0: none), for measurements.
+  uint32_t report_every = 0;
 };
 
 // Plays until the run ends; returns the exit code (0 when it ended as a run

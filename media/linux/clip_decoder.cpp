@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -21,6 +22,35 @@ namespace {
 
 // AVI files, MPEG program streams and plain MPEG video streams.
 constexpr const char* kClipFormats = "avi,mpeg,mpegvideo";
+// The decoders of what such clips hold: the video formats of AVI files
+// (MPEG-4 and its Microsoft forerunners, H.263/H.264, Motion JPEG, Cinepak,
+// Video 1, RLE, Indeo, DV, HuffYUV, Windows Media, uncompressed) and of MPEG
+// files, and their sound (PCM, ADPCM, GSM, MPEG audio layers 1 to 3, AC-3).
+// Nothing else of FFmpeg's many decoders reads a byte of a clip.
+constexpr const char* kClipDecoders =
+    "mpeg1video,mpeg2video,mpeg4,msmpeg4v1,msmpeg4v2,msmpeg4,h263,h264,mjpeg,cinepak,msvideo1,msrle,rawvideo,"
+    "indeo2,indeo3,indeo4,indeo5,dvvideo,huffyuv,wmv1,wmv2,"
+    "pcm_u8,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le,pcm_alaw,pcm_mulaw,pcm_dvd,adpcm_ms,adpcm_ima_wav,gsm_ms,"
+    "mp1,mp1float,mp2,mp2float,mp3,mp3float,ac3,ac3_fixed";
+// Frames longer than this are shown for this long: a rate such as one frame
+// a day says nothing a screen saver can use.
+constexpr double kLongestFrameSeconds = 5.0;
+constexpr double kShortestFrameSeconds = 0.001;
+
+// A decoder's limits: only the decoders above, and no picture larger than
+// a bitmap may be, so that a frame that claims a huge size is refused
+// before anything is allocated for it.
+AVDictionary* DecoderOptions() {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "codec_whitelist", kClipDecoders, 0);
+  av_dict_set_int(&options, "max_pixels", kMaxBitmapPixels, 0);
+  return options;
+}
+
+struct DictionaryFree {
+  void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+using Dictionary = std::unique_ptr<AVDictionary, DictionaryFree>;
 
 std::string FfmpegText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -64,6 +94,7 @@ struct ClipDecoder::Impl {
   int64_t start = 0;
   // For pictures without a time stamp: the last time plus one frame.
   double frame_seconds = 0.04;
+  double declared_seconds = 0;
   double last_seconds = -1;
   bool flushing = false;
 
@@ -84,11 +115,12 @@ struct ClipDecoder::Impl {
     const int found = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, stream, &decoder, 0);
     if (found < 0 || !sound_frame) return;
     std::unique_ptr<AVCodecContext, CodecFree> codec_context(avcodec_alloc_context3(decoder));
-    if (!codec_context ||
-        avcodec_parameters_to_context(codec_context.get(), format->streams[found]->codecpar) < 0 ||
-        avcodec_open2(codec_context.get(), decoder, nullptr) < 0) {
-      return;
-    }
+    AVDictionary* limits = DecoderOptions();
+    const bool opened = codec_context &&
+                        avcodec_parameters_to_context(codec_context.get(), format->streams[found]->codecpar) >= 0 &&
+                        avcodec_open2(codec_context.get(), decoder, &limits) >= 0;
+    av_dict_free(&limits);
+    if (!opened) return;
     AVChannelLayout in_layout{};
     if (codec_context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
       av_channel_layout_default(&in_layout, codec_context->ch_layout.nb_channels);
@@ -168,11 +200,20 @@ ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_un
   AVDictionary* options = nullptr;
   av_dict_set(&options, "format_whitelist", kClipFormats, 0);
   av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "codec_whitelist", kClipDecoders, 0);
   const int opened = avformat_open_input(&format, file.c_str(), nullptr, &options);
   av_dict_free(&options);
   Check(opened, "open");
   impl_->format.reset(format);
-  Check(avformat_find_stream_info(format, nullptr), "stream info");
+  {
+    // Probing decodes a first frame of every stream: under the same limits.
+    std::vector<Dictionary> owned;
+    std::vector<AVDictionary*> per_stream;
+    for (unsigned i = 0; i < format->nb_streams; ++i) per_stream.push_back(DecoderOptions());
+    const int probed = avformat_find_stream_info(format, per_stream.empty() ? nullptr : per_stream.data());
+    for (AVDictionary* d : per_stream) owned.emplace_back(d);
+    Check(probed, "stream info");
+  }
   const AVCodec* decoder = nullptr;
   impl_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   Check(impl_->stream, "video stream");
@@ -187,11 +228,23 @@ ClipDecoder::ClipDecoder(const std::filesystem::path& file) : impl_(std::make_un
   impl_->codec.reset(avcodec_alloc_context3(decoder));
   if (!impl_->codec) throw std::bad_alloc();
   Check(avcodec_parameters_to_context(impl_->codec.get(), stream->codecpar), "decoder");
-  Check(avcodec_open2(impl_->codec.get(), decoder, nullptr), "decoder");
+  {
+    AVDictionary* limits = DecoderOptions();
+    const int decoder_opened = avcodec_open2(impl_->codec.get(), decoder, &limits);
+    av_dict_free(&limits);
+    Check(decoder_opened, "decoder");
+  }
   impl_->time_base = av_q2d(stream->time_base);
   impl_->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
-  if (rate.num > 0 && rate.den > 0) impl_->frame_seconds = av_q2d(av_inv_q(rate));
+  if (rate.num > 0 && rate.den > 0) {
+    impl_->frame_seconds = std::clamp(av_q2d(av_inv_q(rate)), kShortestFrameSeconds, kLongestFrameSeconds);
+  }
+  if (format->duration > 0) {
+    impl_->declared_seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+  } else if (stream->duration > 0) {
+    impl_->declared_seconds = static_cast<double>(stream->duration) * impl_->time_base;
+  }
   impl_->OpenSound();
 }
 
@@ -206,6 +259,7 @@ ClipDecoder::~ClipDecoder() = default;
 int32_t ClipDecoder::width() const { return impl_->format->streams[impl_->stream]->codecpar->width; }
 int32_t ClipDecoder::height() const { return impl_->format->streams[impl_->stream]->codecpar->height; }
 double ClipDecoder::frame_seconds() const { return impl_->frame_seconds; }
+double ClipDecoder::declared_seconds() const { return impl_->declared_seconds; }
 
 bool ClipDecoder::Next(Bitmap32& out, double& seconds) {
   Impl& d = *impl_;

@@ -1,7 +1,8 @@
 #pragma once
 // A clip's pictures, decoded with FFmpeg and scaled to 32-bit frames, and
 // its sound converted for the sound device. Used by one thread at a time
-// (the clip's worker).
+// (the clip's worker). Only the clip formats' own decoders are used, and no
+// frame larger than a bitmap may be is decoded.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +24,11 @@ class ClipDecoder {
 
   int32_t width() const;
   int32_t height() const;
-  // How long one picture shows, from the stream's frame rate.
+  // How long one picture shows, from the stream's frame rate, kept within
+  // a millisecond and five seconds.
   double frame_seconds() const;
+  // How long the file says the clip lasts; 0 when it does not say.
+  double declared_seconds() const;
 
   // The clip's sound, in SdlAudio's format, as it is read: interleaved
   // samples, how many frames of them, and their time in seconds from the

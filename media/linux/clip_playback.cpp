@@ -1,5 +1,6 @@
 #include "media/linux/clip_playback.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,12 @@ namespace {
 // Largest step between two pictures' time stamps taken as it stands.
 constexpr double kMaxStampJump = 5.0;
 }  // namespace
+
+double ClipTimeLimit(double declared_seconds) {
+  // A tenth and a second to spare: the length in a header is only close.
+  if (declared_seconds > 0) return std::min(declared_seconds * 1.1 + 1.0, kLongestClipSeconds);
+  return kLongestClipSeconds;
+}
 
 ClipPlayback::ClipPlayback(std::unique_ptr<ClipDecoder> decoder)
     : decoder_(std::move(decoder)), width_(decoder_->width()), height_(decoder_->height()) {}
@@ -85,6 +92,8 @@ bool ClipPlayback::PlayFrames() {
   // stamp jumps too far, so that damaged stamps cannot stall the clip.
   double offset = 0;
   double last = 0;
+  // However many pictures a file holds, the clip ends after its length.
+  const double limit = ClipTimeLimit(decoder_->declared_seconds());
   for (;;) {
     int32_t w = 0;
     int32_t h = 0;
@@ -104,6 +113,7 @@ bool ClipPlayback::PlayFrames() {
       offset = last + decoder_->frame_seconds() - stamp;
       seconds = last + decoder_->frame_seconds();
     }
+    if (seconds > limit) return WaitUntil(at(limit));
     last = seconds;
     if (!WaitUntil(at(seconds))) return false;
     {
@@ -113,7 +123,7 @@ bool ClipPlayback::PlayFrames() {
     on_frame_(std::move(frame));
   }
   // The last picture shows for its own time before the clip ends.
-  return WaitUntil(at(last + decoder_->frame_seconds()));
+  return WaitUntil(at(std::min(last + decoder_->frame_seconds(), limit)));
 }
 
 }  // namespace lf

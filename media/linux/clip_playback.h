@@ -4,7 +4,8 @@
 // if any, is queued on a sound device of its own as it is read (none there:
 // the clip plays silently). Only a few frames are handed on before the
 // receiver confirms them, so a slow receiver slows the clip rather than
-// piling frames up.
+// piling frames up. A clip ends after its declared length (a little more)
+// or an hour, whatever its pictures' time stamps say.
 
 #include <condition_variable>
 #include <exception>
@@ -18,6 +19,12 @@
 #include "media/linux/clip_sound.h"
 
 namespace lf {
+
+// The longest a clip plays, whatever its file says.
+inline constexpr double kLongestClipSeconds = 3600;
+// When a clip that says it lasts `declared_seconds` (0: it does not say)
+// ends at the latest, in seconds of its own clock.
+double ClipTimeLimit(double declared_seconds);
 
 class ClipPlayback {
  public:

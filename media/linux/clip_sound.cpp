@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -33,22 +34,39 @@ void ClipSound::Start() {
   SDL_PauseAudioDevice(device_, 0);
 }
 
+SoundPlacement PlaceSound(double now, double queue_end, double seconds, int64_t frames) {
+  SoundPlacement p;
+  queue_end = std::max(queue_end, now);
+  if (seconds > queue_end + ClipSound::kSlackSeconds && seconds < queue_end + kMaxSilenceSeconds) {
+    p.silence = static_cast<int64_t>((seconds - queue_end) * SdlAudio::kRate);
+  } else if (seconds < queue_end - ClipSound::kSlackSeconds) {
+    p.skipped = std::min(frames, static_cast<int64_t>((queue_end - seconds) * SdlAudio::kRate));
+  }
+  // Room left before the queue reaches its limit; the silence first.
+  const auto room = std::max<int64_t>(
+      0, static_cast<int64_t>((now + ClipSound::kMostQueuedSeconds - queue_end) * SdlAudio::kRate));
+  p.silence = std::min(p.silence, room);
+  p.queued = std::min(frames - p.skipped, room - p.silence);
+  return p;
+}
+
 void ClipSound::Queue(const int16_t* samples, int frames, double seconds) {
   constexpr uint32_t kFrameBytes = SdlAudio::kChannels * sizeof(int16_t);
   const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  const double queue_end = now + static_cast<double>(SDL_GetQueuedAudioSize(device_) / kFrameBytes) / SdlAudio::kRate;
-  if (seconds > queue_end + kSlackSeconds && seconds < queue_end + kMaxSilenceSeconds) {
-    const auto gap = static_cast<size_t>((seconds - queue_end) * SdlAudio::kRate) * SdlAudio::kChannels;
-    silence_.assign(gap, 0);
-    SDL_QueueAudio(device_, silence_.data(), static_cast<uint32_t>(gap * sizeof(int16_t)));
-  } else if (seconds < queue_end - kSlackSeconds) {
-    const auto late = static_cast<int>((queue_end - seconds) * SdlAudio::kRate);
-    if (late >= frames) return;
-    samples += static_cast<ptrdiff_t>(late) * SdlAudio::kChannels;
-    frames -= late;
+  const SoundPlacement p = PlaceSound(now, now + queued_seconds(), seconds, frames);
+  if (p.silence > 0) {
+    silence_.assign(static_cast<size_t>(p.silence) * SdlAudio::kChannels, 0);
+    SDL_QueueAudio(device_, silence_.data(), static_cast<uint32_t>(p.silence) * kFrameBytes);
   }
   // A full queue only means the sound is cut short; the clip goes on.
-  SDL_QueueAudio(device_, samples, static_cast<uint32_t>(frames) * kFrameBytes);
+  if (p.queued > 0) {
+    SDL_QueueAudio(device_, samples + p.skipped * SdlAudio::kChannels, static_cast<uint32_t>(p.queued) * kFrameBytes);
+  }
+}
+
+double ClipSound::queued_seconds() const {
+  constexpr uint32_t kFrameBytes = SdlAudio::kChannels * sizeof(int16_t);
+  return static_cast<double>(SDL_GetQueuedAudioSize(device_) / kFrameBytes) / SdlAudio::kRate;
 }
 
 }  // namespace lf

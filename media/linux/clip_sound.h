@@ -10,6 +10,17 @@
 
 namespace lf {
 
+// What Queue does with sound of `frames` frames for `seconds` of the clip's
+// time, `now` seconds into it, with sound queued up to `queue_end`: frames of
+// silence first, frames left out at its start, and how many of the rest are
+// queued after them.
+struct SoundPlacement {
+  int64_t silence = 0;
+  int64_t skipped = 0;
+  int64_t queued = 0;
+};
+SoundPlacement PlaceSound(double now, double queue_end, double seconds, int64_t frames);
+
 class ClipSound {
  public:
   // Opens the sound device, silent until Start; throws MediaError with
@@ -25,11 +36,16 @@ class ClipSound {
   // Interleaved samples, SdlAudio::kChannels to a frame, that belong at
   // `seconds` of the clip's time. What comes early waits behind silence;
   // of what comes late, the part whose time has passed is left out, so the
-  // sound keeps to the clock the pictures keep to.
+  // sound keeps to the clock the pictures keep to. The device never holds
+  // more than kMostQueuedSeconds: what would go beyond is left out, however
+  // much sound a clip holds before its pictures.
   void Queue(const int16_t* samples, int frames, double seconds);
+  // How much sound waits on the device.
+  double queued_seconds() const;
 
   // How far the sound may be off before it is moved back into place.
   static constexpr double kSlackSeconds = 0.05;
+  static constexpr double kMostQueuedSeconds = 3.0;
 
  private:
   SdlAudio audio_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,12 +25,32 @@ void MusicFinished() {
 
 [[noreturn]] void Fail(const char* what) { throw MediaError(std::string(what) + ": " + Mix_GetError()); }
 
+// The mixer's loader for a track's extension: only the formats the player
+// plays, whatever the mixer would make of the file's content. Its WAV
+// loader also reads AIFF files.
+std::optional<Mix_MusicType> TrackType(const std::filesystem::path& file) {
+  struct Kind {
+    const char* ext;
+    Mix_MusicType type;
+  };
+  static constexpr Kind kKinds[] = {{".wav", MUS_WAV}, {".aif", MUS_WAV}, {".aiff", MUS_WAV}, {".aifc", MUS_WAV},
+                                    {".mp3", MUS_MP3}, {".mid", MUS_MID}, {".midi", MUS_MID}};
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const Kind& k : kKinds) {
+    if (ext == k.ext) return k.type;
+  }
+  return std::nullopt;
+}
+
 Mix_Music* AsMusic(void* m) { return static_cast<Mix_Music*>(m); }
 
 }  // namespace
 
 SdlTrack::SdlTrack(const std::filesystem::path& file) {
   if (g_track_open) throw MediaError("open: another track is open");
+  const std::optional<Mix_MusicType> type = TrackType(file);
+  if (!type) throw MediaError("open: '" + file.extension().string() + "' tracks are not played here");
   audio_ = std::make_unique<SdlAudio>();
   g_track_open = true;
   try {
@@ -39,7 +60,10 @@ SdlTrack::SdlTrack(const std::filesystem::path& file) {
       Fail("open");
     }
     audio_open_ = true;
-    music_ = Mix_LoadMUS(file.c_str());
+    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
+    if (source == nullptr) Fail("open");
+    // The source goes with the music, or at once when loading fails.
+    music_ = Mix_LoadMUSType_RW(source, *type, 1);
     if (music_ == nullptr) Fail("open");
   } catch (...) {
     Release();

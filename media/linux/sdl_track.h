@@ -15,8 +15,10 @@ namespace lf {
 class SdlTrack {
  public:
   // Opens the audio device and loads the track; throws MediaError with
-  // SDL's message when either fails (no audio device, a format the mixer
-  // cannot play, a damaged file) or another track is open.
+  // SDL's message when either fails (no audio device, a damaged file, one
+  // whose content is not the format its extension names), for an extension
+  // that is no track format played here (.wav, .aif, .aiff, .aifc, .mp3,
+  // .mid, .midi are) or when another track is open.
   explicit SdlTrack(const std::filesystem::path& file);
   // Stops the track and closes the audio device; `on_end` does not run.
   ~SdlTrack();

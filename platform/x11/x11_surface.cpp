@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/x11/x11_errors.h"
@@ -34,15 +35,44 @@ XImage* MakeImage(Display* display, Visual* visual, int depth, char* data, int32
 
 }  // namespace
 
-std::string UnsupportedVisual(Display* display, const Visual* visual, int depth) {
-  if (visual == nullptr) return "the window has no visual";
-  if (visual->c_class != TrueColor) return "the display's visual is not TrueColor";
-  if (depth != 24 && depth != 32) return "the display's depth is " + std::to_string(depth) + ", not 24 or 32 bits";
-  if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
-    return "the display's colour masks are not 8-bit red, green and blue";
+std::optional<PixelLayout> VisualLayout(Display* display, const Visual* visual, int depth, std::string* why) {
+  const auto refuse = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return std::nullopt;
+  };
+  if (visual == nullptr) return refuse("the window has no visual");
+  if (visual->c_class != TrueColor) return refuse("the display's visual is not TrueColor");
+  // The server's pixel size for this depth.
+  int bits = 0;
+  int count = 0;
+  if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+    for (int i = 0; i < count; ++i) {
+      if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    }
+    XFree(formats);
   }
-  if (!LittleEndianHost() || ImageByteOrder(display) != LSBFirst) return "the display's byte order is not BGRA";
-  return {};
+  if (bits != 16 && bits != 24 && bits != 32) {
+    return refuse("the display's depth " + std::to_string(depth) + " has " + std::to_string(bits) +
+                  "-bit pixels, not 16, 24 or 32");
+  }
+  PixelLayout layout{static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
+                     static_cast<uint32_t>(visual->blue_mask), bits / 8, ImageByteOrder(display) == MSBFirst};
+  try {
+    PixelPacker check(layout);
+  } catch (const std::invalid_argument& e) {
+    return refuse(std::string("the display's colour masks cannot be used: ") + e.what());
+  }
+  return layout;
+}
+
+std::string UnsupportedVisual(Display* display, const Visual* visual, int depth) {
+  std::string why;
+  return VisualLayout(display, visual, depth, &why) ? std::string() : why;
+}
+
+bool IsKeptLayout(const PixelLayout& layout) {
+  return layout.red_mask == 0xFF0000 && layout.green_mask == 0xFF00 && layout.blue_mask == 0xFF &&
+         layout.bytes_per_pixel == 4 && layout.msb_first == !LittleEndianHost();
 }
 
 bool SharedMemoryDisabledByEnvironment() {
@@ -56,7 +86,14 @@ X11Surface::X11Surface(Display* display, Window window, Visual* visual, int dept
       visual_(visual),
       depth_(depth),
       allow_shm_(allow_shm && XShmQueryExtension(display) != False),
-      gc_(XCreateGC(display, window, 0, nullptr)) {}
+      gc_(XCreateGC(display, window, 0, nullptr)) {
+  const std::optional<PixelLayout> layout = VisualLayout(display, visual, depth, nullptr);
+  if (layout && !IsKeptLayout(*layout)) {
+    // Converted parts go by the plain path only.
+    packer_.emplace(*layout);
+    allow_shm_ = false;
+  }
+}
 
 X11Surface::~X11Surface() {
   DetachSharedMemory();
@@ -135,11 +172,37 @@ void X11Surface::Put(const Rect& r) {
     XSync(display_, False);
     return;
   }
+  if (packer_) {
+    PutConverted(clip);
+    return;
+  }
   // The plain path sends the pixels straight from the kept picture.
   XImage* image = MakeImage(display_, visual_, depth_, reinterpret_cast<char*>(picture_.bits()), picture_.width(),
                             picture_.height());
   if (image == nullptr) return;
   XPutImage(display_, window_, gc_, image, clip.left, clip.top, clip.left, clip.top, static_cast<unsigned>(w),
+            static_cast<unsigned>(h));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display_);
+}
+
+// The part converted into a buffer of its own size, in the visual's layout.
+void X11Surface::PutConverted(const Rect& clip) {
+  const int32_t w = clip.width();
+  const int32_t h = clip.height();
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(w), static_cast<unsigned>(h), 8, 0);
+  if (image == nullptr) return;
+  if (image->bits_per_pixel != packer_->layout().bytes_per_pixel * 8) {
+    XDestroyImage(image);
+    return;
+  }
+  image->byte_order = packer_->layout().msb_first ? MSBFirst : LSBFirst;
+  converted_.resize(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h));
+  image->data = reinterpret_cast<char*>(converted_.data());
+  packer_->PackRows(picture_, clip, converted_.data(), image->bytes_per_line);
+  XPutImage(display_, window_, gc_, image, 0, 0, clip.left, clip.top, static_cast<unsigned>(w),
             static_cast<unsigned>(h));
   image->data = nullptr;
   XDestroyImage(image);

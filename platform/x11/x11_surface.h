@@ -5,25 +5,38 @@
 // one and a plain XPutImage otherwise. It repaints from the kept picture on
 // Expose. GUI thread only.
 //
-// Pixels go to the server as they are kept: 32-bit BGRA in memory, which a
-// TrueColor visual of depth 24 or 32 with red, green and blue masks
-// 0xFF0000, 0xFF00 and 0xFF reads on a little-endian client and server.
+// On the common visual (TrueColor, red, green and blue masks 0xFF0000,
+// 0xFF00 and 0xFF in 32 bits, least significant byte first on a
+// little-endian client) pixels go to the server as they are kept, through
+// MIT-SHM where it is offered. Any other TrueColor visual (16-bit 5-6-5,
+// 30-bit 10-10-10...) gets each changed part converted to its own layout and
+// sent with a plain XPutImage.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gfx/bitmap32.h"
+#include "gfx/pixel_packing.h"
 #include "present/present_target.h"
 
 namespace lf::x11 {
 
+// The layout of the pixels of `visual` at `depth` on `display`'s images, or
+// nothing (and why, into `why`) when pictures cannot be shown on it.
+std::optional<PixelLayout> VisualLayout(Display* display, const Visual* visual, int depth, std::string* why);
+
 // Empty when pictures can be shown on windows of this visual and depth;
 // otherwise why not.
 std::string UnsupportedVisual(Display* display, const Visual* visual, int depth);
+
+// Whether `layout` is the one frames are kept in, so that they go to the
+// server unconverted.
+bool IsKeptLayout(const PixelLayout& layout);
 
 // LF_X11_NO_SHM set (to anything but empty or "0") forces the plain path.
 bool SharedMemoryDisabledByEnvironment();
@@ -42,6 +55,8 @@ class X11Surface final : public PresentTarget {
   // Puts `r` of the kept picture on the window (Expose).
   void Repaint(const Rect& r);
   bool shm_in_use() const { return shm_image_ != nullptr; }
+  // Whether pictures are converted to the visual's own layout on the way.
+  bool converting() const { return packer_.has_value(); }
 
   // With timing on, the time between two frames of one effect is recorded (ms).
   void SetFrameTiming(bool on) { timing_ = on; }
@@ -56,6 +71,7 @@ class X11Surface final : public PresentTarget {
   void AttachSharedMemory();
   void DetachSharedMemory();
   void Put(const Rect& r);
+  void PutConverted(const Rect& clip);
   void NoteFrame(const PresentInfo& info);
 
   Display* display_;
@@ -68,6 +84,9 @@ class X11Surface final : public PresentTarget {
   Bitmap32 lent_;
   XShmSegmentInfo shm_{};
   XImage* shm_image_ = nullptr;
+  // For a visual of another layout: the converter and its buffer.
+  std::optional<PixelPacker> packer_;
+  std::vector<uint8_t> converted_;
 
   bool timing_ = false;
   uint32_t last_frame_ = 0;

@@ -5,18 +5,21 @@ ended by input, and as a screen-saver hack inside someone else's window."""
 import glob
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-from e2e_lib import ARGS, PlayerTest, Saver, near, pack, pixel, pointer_visible, run, screenshot, viewable, wait_for, x_windows
+from e2e_lib import (ARGS, PlayerTest, Saver, ScreenReader, near, pack, parse_ppm, pixel, pointer_visible, run,
+                     screenshot, viewable, wait_for, x_windows)
 from test_media import clip_color, clip_file, picture_file, tone_frequency, write_tone
 
 RED, GREEN, BLUE, YELLOW = (230, 20, 20), (20, 230, 20), (20, 20, 230), (230, 230, 20)
 
 # A window of our own, as a screen-saver daemon makes one: created and
-# mapped, its id printed; a line on stdin destroys it.
+# mapped, its id printed; "resize W H" on stdin resizes it (and prints
+# "resized"), any other line destroys it, the next one ends the helper.
 _WINDOW_HELPER = r"""
 import ctypes, sys
 x11 = ctypes.CDLL("libX11.so.6")
@@ -29,6 +32,7 @@ x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_in
                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
 for name in ("XMapWindow", "XDestroyWindow"):
     getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 d = x11.XOpenDisplay(None)
 x, y, w, h = (int(v) for v in sys.argv[1:5])
@@ -36,9 +40,16 @@ win = x11.XCreateSimpleWindow(d, x11.XDefaultRootWindow(d), x, y, w, h, 0, 0, 0x
 x11.XMapWindow(d, win)
 x11.XSync(d, 0)
 print(hex(win), flush=True)
-sys.stdin.readline()
-x11.XDestroyWindow(d, win)
-x11.XSync(d, 0)
+for line in sys.stdin:
+    words = line.split()
+    if words[:1] == ["resize"]:
+        x11.XResizeWindow(d, win, int(words[1]), int(words[2]))
+        x11.XSync(d, 0)
+        print("resized", flush=True)
+        continue
+    x11.XDestroyWindow(d, win)
+    x11.XSync(d, 0)
+    break
 sys.stdin.readline()
 """
 
@@ -50,6 +61,11 @@ class HostWindow:
         self.process = subprocess.Popen([sys.executable, "-c", _WINDOW_HELPER, str(x), str(y), str(w), str(h)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.id = self.process.stdout.readline().strip()
+
+    def resize(self, w, h):
+        self.process.stdin.write("resize %d %d\n" % (w, h))
+        self.process.stdin.flush()
+        self.process.stdout.readline()
 
     def destroy(self):
         self.process.stdin.write("\n")
@@ -66,7 +82,7 @@ class Play(Saver):
     folder and an xdg-open that records what it is asked to open (the run's
     life as a Saver's)."""
 
-    def __init__(self, saver, *args, env=None):
+    def __init__(self, saver, *args, env=None, before_start=None):
         self.home = tempfile.mkdtemp(prefix="lf-play-", dir=ARGS.work)
         self.tmp = os.path.join(self.home, "tmp")
         os.makedirs(self.tmp)
@@ -80,7 +96,14 @@ class Play(Saver):
         self.env = dict(os.environ, TMPDIR=self.tmp, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         PATH=bin_dir + os.pathsep + os.environ["PATH"])
         self.env.pop("XSCREENSAVER_WINDOW", None)
-        self.env.update(env or {})
+        # None takes a variable away.
+        for name, value in (env or {}).items():
+            if value is None:
+                self.env.pop(name, None)
+            else:
+                self.env[name] = value
+        if before_start:
+            before_start(self)
         self.said = None
         self.process = subprocess.Popen([ARGS.lumaframer, "play", saver] + list(args), env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -283,11 +306,140 @@ class StandAlone(LinuxPlayTest):
                 self.assertEqual(p.temp_left(), [])
 
 
+    def test_a_key_held_when_the_run_starts_ends_it_only_when_pressed_again(self):
+        # As the Enter that started the run from a terminal.
+        run(["xdotool", "keydown", "Return"])
+        try:
+            p = self.play(pack("Held", colors=[BLUE], settings=settings()))
+            self.assertTrue(self.wait_colour((640, 512), BLUE))
+        finally:
+            run(["xdotool", "keyup", "Return"])
+        time.sleep(1)
+        self.assertTrue(p.running(), "the release of a key held before the run ended it")
+        run(["xdotool", "key", "Return"])
+        self.assert_clean_end(p)
+
+    def test_without_the_input_that_could_end_it_the_run_ends_at_once(self):
+        cases = [
+            # (held by another client, exit settings, ends at once)
+            ("keyboard pointer", {}, True),
+            ("keyboard", {}, False),
+            ("keyboard", {"exit_mouse_move": False, "exit_mouse_button": False}, True),
+        ]
+        for held, changes, ends in cases:
+            with self.subTest(held=held, settings=changes):
+                holder = subprocess.Popen([sys.executable, "-c", _GRAB_HELPER] + held.split(), stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, text=True)
+                try:
+                    self.assertEqual(holder.stdout.readline().strip(), "held")
+                    p = self.play(pack("Grabbed", colors=[RED], settings=settings(**changes)))
+                    if ends:
+                        self.assertTrue(p.wait_end(10), "the run went on without input to end it")
+                        self.assertEqual(p.process.returncode, 1)
+                        self.assertIn("another program holds the", p.stderr())
+                        self.assertEqual(p.temp_left(), [])
+                        self.assertFalse(_windows("Grabbed"), "a window stayed")
+                    else:
+                        self.assertTrue(self.wait_colour((640, 512), RED))
+                        run(["xdotool", "click", "1"])
+                        self.assert_clean_end(p)
+                finally:
+                    holder.stdin.write("\n")
+                    holder.stdin.flush()
+                    holder.wait(10)
+
+    def test_end_signals_at_any_moment_leave_nothing_behind(self):
+        # A large background picture keeps the start busy for a while after
+        # the run's folder is made.
+        saver = pack("Signals", colors=[RED, GREEN], settings=settings(),
+                     background={"picture": "large.bmp"}, files={"large.bmp": _plain_bmp(4000, 3000)})
+        moments = [(signal.SIGTERM, i * 0.025) for i in range(16)]
+        moments += [(s, 1.5) for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT)]
+        for sig, delay in moments:
+            with self.subTest(signal=sig, after=delay):
+                p = self.play(saver)
+                time.sleep(delay)
+                p.process.send_signal(sig)
+                self.assertTrue(p.wait_end(10), "the run did not end")
+                self.assertEqual(p.temp_left(), [], "files left in the temporary folder")
+                if delay >= 1.5:
+                    self.assertEqual(p.process.returncode, 0, p.stderr())
+
+    def test_a_run_removes_what_killed_runs_left_and_keeps_what_live_ones_use(self):
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        with open("/proc/self/stat") as f:
+            own_start = f.read().rsplit(")", 1)[1].split()[19]
+        stale = "lumaframer-%d-1-0123456789abcdef" % ended.pid
+        live = "lumaframer-%d-%s-0123456789abcdef" % (os.getpid(), own_start)
+
+        def leave_folders(play):
+            for name in (stale, live, "lumaframer-0123456789abcdef"):
+                os.makedirs(os.path.join(play.tmp, name, "inside"))
+
+        p = self.play(pack("Stale", colors=[RED], settings=settings()), before_start=leave_folders)
+        self.assertTrue(self.wait_colour((640, 512), RED))
+        self.assertEqual(sorted(n for n in p.temp_left() if n in (stale, live, "lumaframer-0123456789abcdef")),
+                         sorted([live, "lumaframer-0123456789abcdef"]))
+        own = [n for n in p.temp_left() if n not in (live, "lumaframer-0123456789abcdef")]
+        self.assertEqual(len(own), 1, own)
+        self.assertEqual(os.stat(os.path.join(p.tmp, own[0])).st_mode & 0o777, 0o700)
+        run(["xdotool", "key", "a"])
+        self.assertTrue(p.wait_end(10))
+        self.assertEqual(sorted(p.temp_left()), sorted([live, "lumaframer-0123456789abcdef"]))
+
+    def test_a_damaged_settings_file_is_told_and_mended_and_no_configuration_folder_is_refused(self):
+        saver = pack("Settings", colors=[RED], settings=settings())
+
+        def damage(play):
+            os.makedirs(os.path.join(play.home, "config", "lumaframer"))
+            with open(os.path.join(play.home, "config", "lumaframer", "settings.ini"), "w") as f:
+                f.write("[Software\\Lumaframer\\Settings]\nSeconds=dword:x\n")
+
+        p = self.play(saver, before_start=damage)
+        self.assertTrue(self.wait_colour((640, 512), RED), "a damaged settings file stopped the run")
+        run(["xdotool", "key", "a"])
+        self.assert_clean_end(p)
+        self.assertIn("settings.ini is damaged", p.stderr())
+
+        changed = run([ARGS.lumaframer, "play", saver, "--set", "Seconds=7"], env=p.env)
+        self.assertEqual(changed.returncode, 0, changed.stderr)
+        printed = run([ARGS.lumaframer, "play", saver, "--settings"], env=p.env)
+        self.assertIn("Seconds=7\n", printed.stdout)
+        self.assertNotIn("damaged", printed.stderr)
+        self.assertTrue(os.path.exists(os.path.join(p.home, "config", "lumaframer", "settings.ini.damaged")))
+
+        for args in ([], ["--settings"]):
+            q = self.play(saver, *args, env={"HOME": None, "XDG_CONFIG_HOME": None})
+            self.assertTrue(q.wait_end(10))
+            self.assertEqual(q.process.returncode, 1)
+            self.assertIn("no configuration folder", q.stderr())
+            self.assertEqual(q.temp_left(), [])
+
+
+class OtherVisuals(LinuxPlayTest):
+    """Displays of 16-bit and 30-bit colour, on X servers of their own."""
+
+    def test_pictures_and_transitions_show_on_16_and_30_bit_displays(self):
+        for depth in (16, 30):
+            with self.subTest(depth=depth), OwnDisplay(640, 480, depth) as display:
+                p = self.play(pack("Depth %d" % depth, colors=[RED, GREEN], effects=[115], settings=settings()), "--fps",
+                              env={"DISPLAY": display.name})
+                self.assertTrue(wait_for(lambda: near(pixel(display.screenshot(), 320, 240), RED), 10), p.stderr())
+                self.assertTrue(wait_for(lambda: near(pixel(display.screenshot(), 320, 240), GREEN), 10), p.stderr())
+                self.assertTrue(near(pixel(display.screenshot(), 639, 479), GREEN))
+                p.process.send_signal(signal.SIGTERM)
+                self.assert_clean_end(p)
+                self.assertIn("frame intervals through XPutImage:", p.stderr())
+                self.assertNotIn("no transition frames", p.stderr())
+
+
 class AsHack(LinuxPlayTest):
     def test_window_id_draws_into_the_window_and_ends_with_it(self):
         host = self.host_window(100, 100, 320, 240)
-        p = self.play(pack("Hack", colors=[GREEN], settings=settings()), "--window-id", host.id, "--fps",
-                      "--delay", "20000")
+        # As a preview dialog starts a hack: its window id after the command's --root.
+        p = self.play(pack("Hack", colors=[GREEN], settings=settings()), "--root", "--fps", "--delay", "20000",
+                      "-window-id", host.id)
         self.assertTrue(self.wait_colour((260, 220), GREEN), "nothing drawn into the window")
         shot = screenshot()
         self.assertTrue(near(pixel(shot, 101, 101), GREEN))
@@ -303,13 +455,68 @@ class AsHack(LinuxPlayTest):
     def test_root_with_xscreensaver_window(self):
         host = self.host_window(400, 300, 200, 150)
         # Decimal, as the daemon writes it; through plain XPutImage.
-        p = self.play(pack("Root", colors=[YELLOW], settings=settings()), "--root", "--fps",
+        p = self.play(pack("Root", colors=[YELLOW], settings=settings()), "-root", "--fps",
                       env={"XSCREENSAVER_WINDOW": str(int(host.id, 16)), "LF_X11_NO_SHM": "1"})
         self.assertTrue(self.wait_colour((500, 375), YELLOW), "nothing drawn into the daemon's window")
         self.assertFalse(near(pixel(screenshot(), 390, 290), YELLOW), "drawn outside the window")
         p.process.send_signal(signal.SIGTERM)
         self.assert_clean_end(p)
         self.assertIn("frame intervals through XPutImage: no transition frames", p.stderr())
+
+    def resize_during_transitions(self, p, origin, size, resize):
+        """Resizes the run's window 20 times in a row, each time while a
+        transition runs (the new picture sliding in from the left over the
+        old), alternating between two sizes; the run goes on throughout."""
+        reader = ScreenReader()
+        try:
+            def mid_transition():
+                w, h = size
+                row = reader.area(origin[0] + 2, origin[1] + h // 2, w - 4, 1)
+                left, right = tuple(row[:3]), tuple(row[-3:])
+                items = (RED, GREEN)
+                return any(near(left, c) for c in items) and any(near(right, c) for c in items) and \
+                    not near(left, right)
+
+            for i in range(20):
+                self.assertTrue(wait_for(mid_transition, 15, interval=0.01), "no transition at resize %d" % i)
+                size = (520, 390) if size != (520, 390) else (600, 450)
+                resize(*size)
+                self.assertTrue(p.running(), "resize %d during a transition ended the run: %s" % (i, p.stderr()))
+            time.sleep(1.5)
+            self.assertTrue(p.running(), p.stderr())
+            # The pictures fill the window at its last size.
+            corner = pixel(screenshot(), origin[0] + size[0] - 3, origin[1] + size[1] - 3)
+            self.assertTrue(wait_for(lambda: any(near(pixel(screenshot(), origin[0] + size[0] - 3,
+                                                             origin[1] + size[1] - 3), c) for c in (RED, GREEN)), 10),
+                            corner)
+        finally:
+            reader.close()
+
+    def test_resizes_during_transitions_never_end_a_window_run(self):
+        # Music plays on over every restart; the settings file is damaged
+        # meanwhile, which a restart does not read again.
+        low = write_tone(os.path.join(ARGS.work, "resize-low.wav"), 440, 0.4)
+        saver = pack("Resize", colors=[RED, GREEN], effects=[5], music=[low, low],
+                     settings=settings(effect_speed=2, loop=True))
+        p = self.play(saver, "--window", env={"SDL_AUDIODRIVER": "dummy"})
+        found = wait_for(lambda: [w for w in _windows("Resize") if w[2] == 800], 10)
+        self.assertTrue(found, "no window of 800 pixels")
+        config = os.path.join(p.home, "config", "lumaframer")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "settings.ini"), "w") as f:
+            f.write("not a settings file\n")
+        self.resize_during_transitions(p, (0, 0), (800, 600),
+                                       lambda w, h: run(["xdotool", "windowsize", found[0][0], str(w), str(h)]))
+        p.process.send_signal(signal.SIGTERM)
+        self.assert_clean_end(p)
+
+    def test_resizes_during_transitions_never_end_a_hack(self):
+        host = self.host_window(100, 100, 600, 450)
+        p = self.play(pack("Resize Hack", colors=[RED, GREEN], effects=[5], settings=settings(effect_speed=2)),
+                      "--window-id", host.id)
+        self.resize_during_transitions(p, (100, 100), (600, 450), host.resize)
+        host.destroy()
+        self.assert_clean_end(p)
 
     def test_window_mode_restarts_at_a_new_size(self):
         p = self.play(pack("Try", colors=[BLUE], settings=settings()), "--window")
@@ -377,9 +584,89 @@ class Media(LinuxPlayTest):
         run(["xdotool", "key", "a"])
         self.assert_clean_end(p)
 
+    def test_a_clip_that_claims_a_frame_a_million_seconds_long_ends_soon(self):
+        items = [{"file": picture_file("slow-red.bmp", RED), "size_mode": "stretch", "seconds": 1},
+                 {"file": _slow_clip("slow.avi"), "size_mode": "center"},
+                 {"file": picture_file("slow-blue.bmp", BLUE), "size_mode": "stretch"}]
+        saver = pack("Slow Clip", colors=[], extra_items=items, effects="none", settings=settings(seconds=30))
+        p = self.play(saver, env={"SDL_AUDIODRIVER": "dummy"})
+        self.assertTrue(self.wait_colour((640, 512), RED), p.stderr())
+        self.assertTrue(self.wait_colour((640, 512), BLUE, 15), "the clip held the slideshow")
+        run(["xdotool", "key", "a"])
+        self.assert_clean_end(p)
+
+
+def _slow_clip(name):
+    """An AVI clip of one frame that claims a rate of one frame every million
+    seconds."""
+    path = clip_file(name, seconds=0.1, fps=10)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    at = data.index(b"strh") + 8
+    struct.pack_into("<II", data, at + 20, 1000000, 1)  # the stream's scale and rate
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
 
 def _windows(title):
     return [w for w in x_windows() if w[1] == title]
+
+
+# Another client that holds the keyboard and, or, the pointer (its
+# arguments say which) until a line arrives on stdin.
+_GRAB_HELPER = r"""
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int, ctypes.c_int,
+                             ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(d)
+ok = True
+if "keyboard" in sys.argv:
+    ok &= x11.XGrabKeyboard(d, root, 0, 1, 1, 0) == 0
+if "pointer" in sys.argv:
+    ok &= x11.XGrabPointer(d, root, 0, 0, 1, 1, 0, 0, 0) == 0
+x11.XSync(d, 0)
+print("held" if ok else "not held", flush=True)
+sys.stdin.readline()
+"""
+
+
+def _plain_bmp(width, height):
+    """A 24-bit Windows bitmap of one colour, made quickly."""
+    stride = (width * 3 + 3) & ~3
+    row = b"\x40\x80\xc0" * width + b"\0" * (stride - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + stride * height, 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 2835, 2835, 0, 0)
+    return header + info + row * height
+
+
+class OwnDisplay:
+    """An X server of its own (Xvfb) with one screen of the given depth."""
+
+    def __init__(self, width, height, depth):
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "%dx%dx%d" % (width, height, depth),
+                                         "-nolisten", "tcp"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        text=True)
+        self.name = ":" + self.process.stdout.readline().strip()
+
+    def screenshot(self):
+        return parse_ppm(subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
+                                        capture_output=True, timeout=30).stdout)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(10)
 
 
 class TwoMonitors(LinuxPlayTest):
@@ -397,6 +684,27 @@ class TwoMonitors(LinuxPlayTest):
         self.assertGreaterEqual(len(second), 2, second)
         run(["xdotool", "key", "a"])
         self.assert_clean_end(p)
+
+    def test_of_one_hack_per_monitor_only_the_primarys_plays_the_music(self):
+        # As a daemon starts a hack in a window on each monitor; SDL's disk
+        # output keeps time, and the playlist plays once.
+        tone = write_tone(os.path.join(ARGS.work, "hacks.wav"), 440, 0.5)
+        saver = pack("Hacks", colors=[RED], effects="none", music=[tone], settings=settings(seconds=60, loop=False))
+        sounds = {}
+        plays = []
+        for name, geometry in (("second", (1280, 0, 800, 600)), ("primary", (0, 0, 1280, 1024))):
+            host = self.host_window(*geometry)
+            sounds[name] = os.path.join(ARGS.work, "hack-%s.raw" % name)
+            plays.append(self.play(saver, "--window-id", host.id,
+                                   env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sounds[name]}))
+        self.assertTrue(wait_for(lambda: os.path.exists(sounds["primary"]), 10), "the primary's hack played nothing")
+        time.sleep(1.5)
+        with open(sounds["primary"], "rb") as f:
+            self.assertAlmostEqual(tone_frequency(f.read(), rate=88200), 440, delta=20)
+        self.assertFalse(os.path.exists(sounds["second"]), "the other monitor's hack played the music too")
+        for p in plays:
+            p.process.send_signal(signal.SIGTERM)
+            self.assert_clean_end(p)
 
     def test_mouse_threshold(self):
         for changes, ends in (({}, True), ({"exit_mouse_move": False}, False)):

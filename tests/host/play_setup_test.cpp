@@ -33,5 +33,26 @@ TEST(PlaySetup, WithoutMonitorsTheWholeScreenIsOne) {
   EXPECT_EQ(RunMonitors({{2000, 0, 10, 10}}, 0, 1024, 768), (std::vector<MonitorArea>{{0, 0, 1024, 768}}));
 }
 
+TEST(PlaySetup, OneDaemonWindowPerMonitorIsOnThePrimary) {
+  // The primary on the right, as RunMonitors puts it first.
+  const std::vector<MonitorArea> monitors{{1280, 0, 800, 600}, {0, 0, 1280, 1024}};
+  const struct {
+    MonitorArea window;
+    bool primary;
+  } cases[] = {
+      {{1280, 0, 800, 600}, true},    // the daemon's window on the primary
+      {{0, 0, 1280, 1024}, false},    // ... and on the other monitor
+      {{1300, 20, 200, 150}, true},   // a preview dialog's small window
+      {{100, 100, 200, 150}, false},
+      {{0, 0, 2080, 1024}, true},     // the root window, over both
+      {{1100, 0, 400, 600}, true},    // across the border, centre on the primary
+      {{1000, 0, 300, 600}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OnPrimaryMonitor(c.window, monitors), c.primary) << c.window.x << "," << c.window.y;
+  }
+  EXPECT_TRUE(OnPrimaryMonitor({5, 5, 10, 10}, {}));
+}
+
 }  // namespace
 }  // namespace lf

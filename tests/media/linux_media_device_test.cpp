@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "media/linux/clip_playback.h"
 #include "media/linux/clip_sound.h"
 #include "media/linux/frame_panel.h"
 #include "media/linux/sdl_audio.h"
@@ -176,13 +178,40 @@ std::vector<uint8_t> ToneWav(double frequency, double seconds, int rate = 22050)
   return out;
 }
 
+// A 16-bit mono AIFF file of a sine tone at 22050 Hz.
+std::vector<uint8_t> ToneAiff(double frequency, double seconds) {
+  constexpr int kRate = 22050;
+  const auto samples = static_cast<uint32_t>(seconds * kRate);
+  std::vector<uint8_t> out;
+  const auto put = [&out](uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+  tag("FORM");
+  put(4 + 26 + 16 + samples * 2, 4);
+  tag("AIFF");
+  tag("COMM");
+  put(18, 4);
+  put(1, 2);  // mono
+  put(samples, 4);
+  put(16, 2);
+  // 22050 as an 80-bit extended number: exponent 16383 + 14, mantissa 22050 << 49.
+  put(0x400D, 2);
+  put(0xAC440000, 4);
+  put(0, 4);
+  tag("SSND");
+  put(8 + samples * 2, 4);
+  put(0, 4);
+  put(0, 4);
+  for (uint32_t i = 0; i < samples; ++i) put(static_cast<uint16_t>(ToneSample(frequency, i, kRate)), 2);
+  return out;
+}
+
 // A MIDI file of one note, about half a second long.
 std::vector<uint8_t> MidiNote() {
-  const std::vector<uint8_t> track{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                           static_cast<uint8_t>(track.size())};
-  out.insert(out.end(), track.begin(), track.end());
-  return out;
+  // The header, the track's header with its length (12), then the track.
+  return {'M',  'T',  'h', 'd', 0,    0,    0,  6, 0,    0,    0,    1,    0,   96, 'M', 'T', 'r', 'k',
+          0,    0,    0,   12,  0x00, 0x90, 60, 100, 0x60, 0x80, 60,   0,    0x00, 0xFF, 0x2F, 0x00};
 }
 
 // An MP3 stream of a sine tone: the encoder's frames one after another.
@@ -466,11 +495,11 @@ TEST(LinuxMediaDevice, RunMediaPlaysBothTracksInOrderAndHearsEachEndOnTheGuiThre
 
 // The music kinds the mixer plays here: each plays to its end, which is
 // reported as a successful completion.
-TEST(LinuxMediaDevice, WavMidiAndMp3TracksPlayToTheirEnd) {
+TEST(LinuxMediaDevice, WavAiffMidiAndMp3TracksPlayToTheirEnd) {
   const QuietSound sound;
   test::ScratchDir dir;
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> tracks{
-      {".wav", ToneWav(440, 0.3)}, {".mid", MidiNote()}, {".mp3", Mp3Tone(440, 0.3)}};
+      {".wav", ToneWav(440, 0.3)}, {".AIFF", ToneAiff(440, 0.3)}, {".mid", MidiNote()}, {".mp3", Mp3Tone(440, 0.3)}};
   for (const auto& [ext, bytes] : tracks) {
     ASSERT_FALSE(bytes.empty()) << ext;
     LinuxMediaRig rig({}, {});
@@ -480,6 +509,22 @@ TEST(LinuxMediaDevice, WavMidiAndMp3TracksPlayToTheirEnd) {
     rig.device.Play();
     EXPECT_TRUE(rig.PumpUntil([&] { return rig.notifications == 1; })) << ext;
     EXPECT_EQ(rig.device.notify_value(), NotifyValue::kSuccessful) << ext;
+  }
+}
+
+// The mixer would play anything it recognises by its content: a track is
+// played only as the format its extension names, of those the player plays.
+TEST(LinuxMediaDevice, ATrackIsOpenedOnlyAsTheFormatItsExtensionNames) {
+  const QuietSound sound;
+  test::ScratchDir dir;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> tracks{
+      {".wav", MidiNote()}, {".mp3", ToneWav(440, 0.3)}, {".au", ToneWav(440, 0.3)}, {".wma", ToneWav(440, 0.3)},
+      {".aiff", MidiNote()}, {".snd", Mp3Tone(440, 0.3)}};
+  for (const auto& [ext, bytes] : tracks) {
+    LinuxMediaRig rig({}, {});
+    rig.device.SetFileName(dir / (std::string("track") + ext));
+    test::WriteFileBytes(rig.device.file_name(), bytes);
+    EXPECT_THROW(rig.device.Open(), MediaError) << ext;
   }
 }
 
@@ -520,6 +565,49 @@ TEST(ClipSound, KeepsTheSoundToTheClipsClock) {
   const auto [late_start, late_end] = SoundingSpan(disk.file());
   EXPECT_NEAR(late_start, 0.2, 0.1);
   EXPECT_NEAR(late_end - late_start, 0.2, 0.05);
+}
+
+TEST(ClipSound, PlacesSoundOnTheClipsClockWithinTheQueuesLimit) {
+  constexpr int64_t kRate = SdlAudio::kRate;
+  const int64_t most = static_cast<int64_t>(ClipSound::kMostQueuedSeconds * kRate);
+  const struct {
+    const char* what;
+    double now, queue_end, seconds;
+    int64_t frames;
+    SoundPlacement placed;
+  } cases[] = {
+      {"on time", 1.0, 1.5, 1.5, 4410, {0, 0, 4410}},
+      {"early: silence first", 1.0, 1.0, 2.0, 4410, {kRate, 0, 4410}},
+      {"late: its past left out", 1.0, 1.0, 0.5, kRate, {0, kRate / 2, kRate / 2}},
+      {"wholly past", 2.0, 2.0, 0.5, 4410, {0, 4410, 0}},
+      {"too early for silence: as it comes", 0.0, 0.0, 6.0, 4410, {0, 0, 4410}},
+      {"beyond the limit: cut", 0.0, 2.5, 2.5, kRate, {0, 0, most - kRate * 5 / 2}},
+      {"the queue full: left out", 10.0, 13.0, 13.0, 4410, {0, 0, 0}},
+      {"silence up to the limit only", 0.0, 0.0, 4.0, 4410, {most, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const SoundPlacement p = PlaceSound(c.now, c.queue_end, c.seconds, c.frames);
+    EXPECT_EQ(p.silence, c.placed.silence) << c.what;
+    EXPECT_EQ(p.skipped, c.placed.skipped) << c.what;
+    EXPECT_EQ(p.queued, c.placed.queued) << c.what;
+  }
+}
+
+// Sound with time stamps that jump ahead, as a damaged or crafted clip's may,
+// never fills the device beyond its limit.
+TEST(ClipSound, HoldsNoMoreThanItsLimitHoweverTheStampsJump) {
+  const QuietSound quiet;
+  const std::vector<int16_t> tone = StereoTone(440, 0.2);
+  const int frames = static_cast<int>(tone.size() / SdlAudio::kChannels);
+  ClipSound sound;
+  sound.Start();
+  double most = 0;
+  for (int i = 0; i < 200; ++i) {
+    sound.Queue(tone.data(), frames, i * 4.5);
+    most = std::max(most, sound.queued_seconds());
+  }
+  EXPECT_LE(most, ClipSound::kMostQueuedSeconds + 0.05);
+  EXPECT_GT(most, 1.0);
 }
 
 TEST(LinuxMediaDevice, WithoutAnAudioDeviceATrackCannotBeOpenedAndThePlaylistStops) {
@@ -616,6 +704,185 @@ TEST(LinuxMediaDevice, AFileNoLibraryCanPlayIsNotOpenedWithTheLibrarysMessage) {
   rig.gui.PumpPending();
   EXPECT_EQ(rig.notifications, 0);
   EXPECT_EQ(rig.media().current_music(), 0);
+}
+
+// One Motion JPEG picture of `w` x `h` pixels, as its encoder makes it.
+std::vector<uint8_t> JpegPicture(int w, int h) {
+  std::vector<uint8_t> out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (codec == nullptr) return out;
+  AVCodecContext* enc = avcodec_alloc_context3(codec);
+  enc->width = w;
+  enc->height = h;
+  enc->time_base = AVRational{1, 25};
+  enc->pix_fmt = AV_PIX_FMT_YUVJ420P;
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  if (avcodec_open2(enc, codec, nullptr) >= 0) {
+    frame->format = enc->pix_fmt;
+    frame->width = w;
+    frame->height = h;
+    av_frame_get_buffer(frame, 0);
+    for (int p = 0; p < 3; ++p) {
+      for (int y = 0; y < (p == 0 ? h : h / 2); ++y) std::fill_n(frame->data[p] + y * frame->linesize[p], p == 0 ? w : w / 2, 120);
+    }
+    frame->pts = 0;
+    if (avcodec_send_frame(enc, frame) >= 0 && avcodec_receive_packet(enc, packet) >= 0) {
+      out.assign(packet->data, packet->data + packet->size);
+    }
+  }
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&enc);
+  return out;
+}
+
+// A JPEG picture that claims to be `w` x `h` pixels.
+std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> jpeg, int w, int h) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
+      jpeg[i + 5] = static_cast<uint8_t>(h >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(h);
+      jpeg[i + 7] = static_cast<uint8_t>(w >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(w);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// An AVI file written packet by packet in the given order: a Motion JPEG
+// stream of `w` x `h` at `video_rate` frames a second, and, when `sound`
+// has packets, 8-bit mono PCM at 8000 Hz, one second a packet.
+struct AviPacket {
+  bool sound;
+  int64_t pts;
+  std::vector<uint8_t> data;
+};
+void WriteAvi(const std::filesystem::path& file, int w, int h, AVRational video_rate, bool sound,
+              const std::vector<AviPacket>& packets) {
+  AVFormatContext* out = nullptr;
+  ASSERT_GE(avformat_alloc_output_context2(&out, nullptr, "avi", file.c_str()), 0);
+  AVStream* video = avformat_new_stream(out, nullptr);
+  video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+  video->codecpar->codec_id = AV_CODEC_ID_MJPEG;
+  video->codecpar->width = w;
+  video->codecpar->height = h;
+  video->time_base = av_inv_q(video_rate);
+  video->avg_frame_rate = video_rate;
+  AVStream* audio = nullptr;
+  if (sound) {
+    audio = avformat_new_stream(out, nullptr);
+    audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    audio->codecpar->codec_id = AV_CODEC_ID_PCM_U8;
+    audio->codecpar->sample_rate = 8000;
+    av_channel_layout_default(&audio->codecpar->ch_layout, 1);
+    audio->codecpar->bits_per_coded_sample = 8;
+    audio->codecpar->block_align = 1;
+    audio->codecpar->bit_rate = 64000;
+    audio->time_base = AVRational{1, 8000};
+  }
+  ASSERT_GE(avio_open(&out->pb, file.c_str(), AVIO_FLAG_WRITE), 0);
+  ASSERT_GE(avformat_write_header(out, nullptr), 0);
+  AVPacket* packet = av_packet_alloc();
+  for (const AviPacket& p : packets) {
+    av_new_packet(packet, static_cast<int>(p.data.size()));
+    std::copy(p.data.begin(), p.data.end(), packet->data);
+    AVStream* to = p.sound ? audio : video;
+    packet->stream_index = to->index;
+    packet->pts = packet->dts = av_rescale_q(p.pts, p.sound ? AVRational{1, 8000} : av_inv_q(video_rate), to->time_base);
+    packet->flags |= AV_PKT_FLAG_KEY;
+    av_write_frame(out, packet);
+    av_packet_unref(packet);
+  }
+  av_write_trailer(out);
+  avio_closep(&out->pb);
+  av_packet_free(&packet);
+  avformat_free_context(out);
+}
+
+// The most this process's resident memory grows beyond what it is now
+// while `work` runs, in MiB.
+double PeakMemoryGrowthMib(const std::function<void()>& work) {
+  const auto read = [](const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024;
+    }
+    return 0.0;
+  };
+  // The kernel's peak starts again from here.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const double before = read("VmRSS:");
+  work();
+  return read("VmHWM:") - before;
+}
+
+// Clips made to hurt: each ends on its own, soon, without taking much memory.
+TEST(LinuxMediaDevice, CraftedClipsEndInBoundedTimeAndMemory) {
+  const QuietSound sound;
+  const std::vector<uint8_t> picture = JpegPicture(64, 48);
+  ASSERT_FALSE(picture.empty());
+  std::vector<uint8_t> tone(8000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 10) % 2 != 0 ? 160 : 96;
+  // Half an hour of sound before the first picture: 300 MiB once decoded
+  // for the device.
+  std::vector<AviPacket> flood;
+  for (int64_t second = 0; second < 1800; ++second) flood.push_back({true, second * 8000, tone});
+  flood.push_back({false, 0, picture});
+  flood.push_back({false, 1, picture});
+  flood.push_back({true, 1800 * 8000, tone});
+
+  const struct {
+    const char* what;
+    AVRational rate;
+    bool sound;
+    std::vector<AviPacket> packets;
+  } cases[] = {
+      {"sound flood", {25, 1}, true, flood},
+      {"one frame a million seconds", {1, 1000000}, false, {{false, 0, picture}}},
+      {"a 16000 x 16000 frame", {25, 1}, false, {{false, 0, WithClaimedSize(picture, 16000, 16000)}}},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    LinuxMediaRig rig({}, {});
+    rig.panel.Show(true);
+    rig.device.SetFileName(dir / "crafted.avi");
+    WriteAvi(rig.device.file_name(), 64, 48, c.rate, c.sound, c.packets);
+    const auto start = std::chrono::steady_clock::now();
+    bool ended = false;
+    const double growth = PeakMemoryGrowthMib([&] {
+      try {
+        rig.device.Open();
+        rig.device.SetDisplay(&rig.panel);
+        rig.device.Play();
+        ended = rig.PumpUntil([&] { return rig.notifications == 1; });
+      } catch (const MediaError&) {
+        ended = true;  // not opened at all: as good
+      }
+    });
+    EXPECT_TRUE(ended) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << c.what;
+    EXPECT_LT(growth, 64) << c.what;
+  }
+}
+
+// Only the decoders of the clip formats read a clip: an AVI file of
+// lossless FFV1 pictures is not a clip the player plays.
+TEST(LinuxMediaDevice, AClipOfAnotherCodecIsNotOpened) {
+  const QuietSound sound;
+  test::ScratchDir dir;
+  LinuxMediaRig rig({}, {});
+  rig.device.SetFileName(dir / "clip.avi");
+  WriteClip(rig.device.file_name(), "avi", AV_CODEC_ID_FFV1, 32, 16, 25, 2);
+  EXPECT_THROW(rig.device.Open(), MediaError);
+}
+
+TEST(ClipPlayback, AClipEndsAfterItsDeclaredLengthOrAnHour) {
+  EXPECT_NEAR(ClipTimeLimit(10), 12, 1e-9);
+  EXPECT_EQ(ClipTimeLimit(0), kLongestClipSeconds);
+  EXPECT_EQ(ClipTimeLimit(1e9), kLongestClipSeconds);
 }
 
 TEST(LinuxMediaDevice, ATrackHasNoPictureAndAClipDrawsOnlyIntoAFramePanel) {

@@ -103,9 +103,13 @@ using Settings = test::MediaSettings;
 // are their names, played by a fake device.
 class MediaRig {
  public:
-  MediaRig(const std::vector<std::string>& tracks, Settings s, const std::vector<std::string>& clips = {})
+  // Without `music`, as in the hack instances that leave the music to another.
+  MediaRig(const std::vector<std::string>& tracks, Settings s, const std::vector<std::string>& clips = {},
+           bool music = true)
       : saver_(Tracks(tracks), Clips(clips), s) {
-    media_.emplace(saver_.setup(), device, panel, host, random_);
+    RunMediaSetup setup = saver_.setup();
+    setup.music = music;
+    media_.emplace(setup, device, panel, host, random_);
   }
 
   RunMedia& media() { return *media_; }
@@ -203,16 +207,19 @@ TEST(RunMedia, AnAbortedSupersededOrFailedCompletionDoesNotAdvance) {
   }
 }
 
-TEST(RunMedia, MutedNothingPlaysWithOrWithoutClips) {
-  MediaRig rig({"T0", "T1"}, Settings{false, true, true}, {"C1"});
-  rig.media().StartPlaylist();
-  EXPECT_TRUE(rig.device.played.empty());
-  // A clip plays with its own sound; its end starts no track.
-  rig.PlayClip(1, 0);
-  rig.Complete();
-  EXPECT_EQ(rig.device.played, Strings{"C1"});
-  EXPECT_EQ(rig.host.clip_ends, 1);
-  EXPECT_TRUE(rig.TempFiles().empty());
+TEST(RunMedia, MutedOrWithoutMusicNothingPlaysWithOrWithoutClips) {
+  // Muted by the setting, or a run that leaves the music to another.
+  for (const bool muted : {true, false}) {
+    MediaRig rig({"T0", "T1"}, Settings{false, true, muted}, {"C1"}, /*music=*/muted);
+    rig.media().StartPlaylist();
+    EXPECT_TRUE(rig.device.played.empty());
+    // A clip plays with its own sound; its end starts no track.
+    rig.PlayClip(1, 0);
+    rig.Complete();
+    EXPECT_EQ(rig.device.played, Strings{"C1"});
+    EXPECT_EQ(rig.host.clip_ends, 1);
+    EXPECT_TRUE(rig.TempFiles().empty());
+  }
 }
 
 TEST(RunMedia, AClipInterruptsTheTrackPlaysInItsPanelAndTheNextTrackFollowsItsEnd) {
@@ -237,6 +244,31 @@ TEST(RunMedia, AClipInterruptsTheTrackPlaysInItsPanelAndTheNextTrackFollowsItsEn
   EXPECT_EQ(rig.device.log, (Strings{"taskbar hidden", "close", "taskbar shown", "open T1", "play"}))
       << "the interrupted track is not resumed";
   EXPECT_EQ(rig.TempFiles(), Strings{"SSSND.wav"});
+}
+
+// A resized window's run starts again at the new size, with a new slideshow
+// that knows nothing of the clip the old one started.
+TEST(RunMedia, ANewScreenSizeEndsAPlayingClipAndPlacesTheNextOnTheNewScreen) {
+  MediaRig rig({"T0", "T1", "T2"}, Settings{}, {"C1"});
+  rig.media().StartPlaylist();
+  rig.PlayClip(1, 2);
+  rig.media().SetScreenSize(640, 480);
+  EXPECT_FALSE(rig.panel.visible);
+  EXPECT_EQ(rig.host.clip_ends, 0) << "no slideshow hears of it";
+  EXPECT_EQ(rig.device.played, (Strings{"T0", "C1", "T1"})) << "the music goes on as after the clip's end";
+  EXPECT_EQ(rig.TempFiles(), Strings{"SSSND.wav"});
+
+  // A track playing plays on.
+  rig.media().SetScreenSize(800, 600);
+  EXPECT_EQ(rig.device.played, (Strings{"T0", "C1", "T1"}));
+  EXPECT_TRUE(rig.device.is_open());
+
+  rig.PlayClip(1, 2);
+  // 320 x 240 centred on 800 x 600, one pixel larger each way.
+  EXPECT_EQ(rig.panel.rect, (Rect{240, 180, 240 + 321, 180 + 241}));
+  rig.Complete();
+  EXPECT_EQ(rig.host.clip_ends, 1);
+  EXPECT_EQ(rig.device.played.back(), "T2");
 }
 
 TEST(RunMedia, AClipThatCannotBeOpenedThrowsAndLeavesThePanelHidden) {

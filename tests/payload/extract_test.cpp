@@ -139,6 +139,24 @@ TEST_F(ExtractItemTest, SecondExtractionToTheSameNameReplacesTheFirst) {
   EXPECT_EQ(test::ReadFileBytes(target()), std::vector<uint8_t>(source_bytes_.begin(), source_bytes_.begin() + 7));
 }
 
+#ifndef _WIN32
+// Someone who could write into the folder first leaves a link where an item
+// goes: neither mode writes through it.
+TEST_F(ExtractItemTest, ALinkInTheItemsPlaceIsReplacedNotWrittenThrough) {
+  const std::vector<uint8_t> theirs = test::Bytes("someone else's file");
+  for (const bool compressed : {true, false}) {
+    test::WriteFileBytes(dir_ / "elsewhere", theirs);
+    fs::remove(target());
+    fs::create_symlink(dir_ / "elsewhere", target());
+    ExtractItem(source(), target(), compressed, compressed ? position_ : 0, compressed ? stored() : 100, size());
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "elsewhere"), theirs) << compressed;
+    EXPECT_FALSE(fs::is_symlink(target())) << compressed;
+    EXPECT_EQ(fs::file_size(target()), compressed ? content_.size() : 100u) << compressed;
+    EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+#endif
+
 TEST_F(ExtractItemTest, PlainModeCopiesAndReportsNothing) {
   ExtractItem(source(), target(), false, 0, 0, 0);  // stored size 0: the whole source
   EXPECT_EQ(test::ReadFileBytes(target()), source_bytes_);

@@ -315,6 +315,10 @@ TEST(Slideshow, StoppedForClosingItEndsTheTransitionWithoutItsLastFrameAndShowsN
   rig.show().TimerTimer();
   rig.show().LoadImage(2, false);
   EXPECT_EQ(rig.main().records().size(), presents);
+  // The stop is no exit: whoever stopped it (a new size starts the run
+  // again) decides what follows.
+  EXPECT_EQ(rig.host().finish_calls, 0);
+  EXPECT_FALSE(rig.host().timer_on);
 }
 
 }  // namespace

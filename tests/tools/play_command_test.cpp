@@ -29,6 +29,11 @@ TEST(PlayCommandLine, ReadsTheModes) {
       {{"--window-id", "0x2a", "s.scr"}, PlayMode::kWindowId, 42},
       {{"s.scr", "--window-id=42"}, PlayMode::kWindowId, 42},
       {{"s.scr", "--window", "--delay", "20000", "--fps"}, PlayMode::kWindow, 0},
+      // The daemon's spellings, and a preview dialog's window id after --root.
+      {{"s.scr", "-root"}, PlayMode::kRoot, 0},
+      {{"s.scr", "-window-id", "0x2a"}, PlayMode::kWindowId, 42},
+      {{"s.scr", "--root", "-window-id", "0x2a"}, PlayMode::kWindowId, 42},
+      {{"s.scr", "-root", "--window-id=42"}, PlayMode::kWindowId, 42},
   };
   for (const Case& c : cases) {
     const auto parsed = ParsePlayCommandLine(c.args);
@@ -44,7 +49,8 @@ TEST(PlayCommandLine, ReadsTheModes) {
 
 TEST(PlayCommandLine, TakesEveryChangeAndTheMeasuringOptions) {
   const auto parsed = ParsePlayCommandLine(
-      {"--set", "Seconds=9", "s.scr", "--set", "Mute=1", "--no-shm", "--frame-delay", "0", "--stop-after", "3"});
+      {"--set", "Seconds=9", "s.scr", "--set", "Mute=1", "--no-shm", "--frame-delay", "0", "--stop-after", "3",
+       "--report-transitions", "100"});
   ASSERT_TRUE(std::holds_alternative<PlayRequest>(parsed));
   const PlayRequest& r = std::get<PlayRequest>(parsed);
   EXPECT_EQ(r.changes, (std::vector<std::string>{"Seconds=9", "Mute=1"}));
@@ -52,12 +58,14 @@ TEST(PlayCommandLine, TakesEveryChangeAndTheMeasuringOptions) {
   EXPECT_FALSE(r.shared_memory);
   EXPECT_EQ(r.frame_delay, 0);
   EXPECT_EQ(r.stop_after_s, 3u);
+  EXPECT_EQ(r.report_every, 100u);
 }
 
 TEST(PlayCommandLine, RefusesWhatDoesNotGoTogether) {
   for (const Args& args : std::vector<Args>{{},
                                             {"s.scr", "--root", "--window"},
-                                            {"s.scr", "--root", "--window-id", "5"},
+                                            {"s.scr", "--window", "-window-id", "5"},
+                                            {"s.scr", "-window"},
                                             {"s.scr", "--window-id", "0"},
                                             {"s.scr", "--window-id", "window"},
                                             {"s.scr", "--frame-delay", "-1"},
