@@ -55,8 +55,10 @@ std::vector<uint8_t> ProfileOf(heif_image_handle* handle) {
     return icc;
   }
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return icc;
+  const heif_error read = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  // Owned before the check: libheif may hand over a description and still report a failure.
   const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(raw);
+  if (read.code != heif_error_Ok || nclx == nullptr) return icc;
   const auto primaries = nclx->color_primaries;
   if (primaries == heif_color_primaries_ITU_R_BT_709_5 || primaries == heif_color_primaries_unspecified ||
       !SrgbLikeTransfer(nclx->transfer_characteristics))

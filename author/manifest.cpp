@@ -74,7 +74,10 @@ void Throwing(const std::function<void()>& f) { f(); }
 // Checks that an object holds only known members.
 void OnlyKnown(const JsonValue& object, std::initializer_list<std::string_view> known, const std::string& where,
                const CheckFn& check = Throwing) {
-  for (const auto& [key, value] : object.AsObject()) {
+  for (const auto& member : object.AsObject()) {
+    // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+    const auto& key = member.first;
+    const auto& value = member.second;
     bool ok = false;
     for (auto k : known) ok = ok || k == key;
     if (!ok) {
@@ -146,7 +149,9 @@ const std::vector<Setting>& BackgroundSettings() {
 void ReadSettings(const JsonValue& object, const std::vector<Setting>& table, const std::string& where,
                   PayloadHeader& header, std::initializer_list<std::string_view> also = {},
                   const CheckFn& check = Throwing) {
-  for (const auto& [key, value] : object.AsObject()) {
+  for (const auto& member : object.AsObject()) {
+    const auto& key = member.first;
+    const auto& value = member.second;
     bool done = false;
     for (const auto& s : table) {
       if (s.key != key) continue;
