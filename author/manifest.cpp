@@ -439,7 +439,7 @@ std::vector<ManifestProblem> ManifestProblems(std::string_view text, const fs::p
   spec.banner.reset();
   spec.background.reset();
   try {
-    CheckSpecFiles(spec);
+    CheckContentFiles(spec);
   } catch (const PackError& e) {
     const std::string what = e.what();
     const size_t colon = what.find(": ");

@@ -87,7 +87,7 @@ std::string PayloadText(const std::string& utf8, size_t max_bytes, const std::st
   return *ansi;
 }
 
-void CheckSpecFiles(const PayloadSpec& contents) {
+void CheckContentFiles(const PayloadSpec& contents) {
   for (const auto& m : contents.images) {
     if (m.data.file.empty()) continue;
     CheckFile(m.data.file, IsVideoExtension(m.record.ext) ? Use::kVideo : Use::kPicture, m.record.ext);
@@ -123,7 +123,7 @@ PackResult PackSaver(const PayloadSpec& contents, const fs::path& player, fs::pa
                      const StoreOptions& store) {
   std::error_code ec;
   if (!fs::is_regular_file(player, ec)) throw PackError(PathText(player) + ": no such player program file");
-  CheckSpecFiles(contents);
+  CheckContentFiles(contents);
   output = WithScrExtension(std::move(output));
   const std::optional<std::string> existing = ExistingSaverTitle(output);
   PayloadSpec stored = contents;

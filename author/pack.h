@@ -49,7 +49,7 @@ struct PackSource {
   std::string name;
 };
 
-// Reads `source`: a folder (see SpecFromFolder), a manifest (.json), or one
+// Reads `source`: a folder (as read below), a manifest (.json), or one
 // picture or clip, which makes a screen saver of one item. Throws PackError
 // for a missing path ("no such folder", "no such file") and for anything
 // else ("not a folder, a manifest (.json), a picture or a video clip").
@@ -80,7 +80,7 @@ std::string SourceName(const std::filesystem::path& source);
 // Checks every file of `contents` the way the player will use it: extension,
 // size (at most 1 GiB an item) and the first bytes of its content, against
 // the extension the item is stored under.
-void CheckSpecFiles(const PayloadSpec& contents);
+void CheckContentFiles(const PayloadSpec& contents);
 
 // How far a pack has come, reported as each part starts: the player program
 // first, then every item in the order written. Items are counted in `done`

@@ -98,7 +98,7 @@ fs::path Builder::Start(const Json& manifest, const fs::path& folder, const std:
   // Refused before anything starts: what `pack` would refuse in the manifest
   // and its files.
   try {
-    author::CheckSpecFiles(author::SpecFromManifestText(text, folder, name, {}));
+    author::CheckContentFiles(author::SpecFromManifestText(text, folder, name, {}));
   } catch (const author::PackError& e) {
     throw StudioError(400, e.what());
   }
@@ -140,11 +140,11 @@ void Builder::Run(const std::string& text, fs::path folder, std::string name, fs
   Json result, failure;
   bool cancelled = false;
   try {
-    PayloadSpec spec = author::SpecFromManifestText(text, folder, name, {});
-    std::string& title = spec.extra[ExtraString::kTitle];
+    PayloadSpec contents = author::SpecFromManifestText(text, folder, name, {});
+    std::string& title = contents.extra[ExtraString::kTitle];
     if (title.empty()) title = author::PayloadText(PathText(PathFromText(name).stem()), kExtraStringMax, "title");
     // The player and the other sections count as steps; items are what a person counts.
-    const size_t items = spec.images.size();
+    const size_t items = contents.images.size();
     auto report = [&](const WriteProgress& step) {
       const size_t items_done = step.done <= 1 ? 0 : std::min(items, step.done - 1);
       Json p = {{"items_done", Json(static_cast<uint64_t>(items_done))},
@@ -172,7 +172,7 @@ void Builder::Run(const std::string& text, fs::path folder, std::string name, fs
     };
     listener.warning = [&](const std::string& w) { said.push_back(w); };
     report({});
-    const author::PackResult r = author::PackSaver(spec, player, output, listener, store);
+    const author::PackResult r = author::PackSaver(contents, player, output, listener, store);
     // Each step is reported as it starts: the last one has ended too.
     last.done = last.total;
     last.bytes_done = last.bytes_total;
@@ -187,8 +187,8 @@ void Builder::Run(const std::string& text, fs::path folder, std::string name, fs
     }
     result = {{"path", Json(PathText(r.output))},
               {"bytes", Json(static_cast<uint64_t>(r.layout.file_length))},
-              {"items", Json(static_cast<uint64_t>(spec.images.size()))},
-              {"summary", Json(author::PackSummary(spec, r))},
+              {"items", Json(static_cast<uint64_t>(contents.images.size()))},
+              {"summary", Json(author::PackSummary(contents, r))},
               {"warnings", std::move(warnings)}};
   } catch (const BuildCancelled&) {
     cancelled = true;

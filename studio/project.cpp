@@ -73,7 +73,7 @@ fs::path FileOf(const fs::path& folder, const std::string& name) {
 
 // `pack`'s check of one file for its use, without the manifest around it.
 std::string CheckOne(const fs::path& file, Use use) {
-  PayloadSpec spec;
+  PayloadSpec contents;
   ItemData data = ItemData::FromFile(file);
   const std::string ext = PathText(file.extension());
   switch (use) {
@@ -82,28 +82,28 @@ std::string CheckOne(const fs::path& file, Use use) {
       PayloadSpec::Media m;
       m.record.ext = ext;
       m.data = data;
-      spec.images.push_back(std::move(m));
+      contents.images.push_back(std::move(m));
       break;
     }
     case Use::kMask: {
       PayloadSpec::Mask m;
       m.data = data;
-      spec.masks.push_back(std::move(m));
+      contents.masks.push_back(std::move(m));
       break;
     }
     case Use::kMusic: {
       PayloadSpec::Media m;
       m.record.ext = ext;
       m.data = data;
-      spec.music.push_back(std::move(m));
+      contents.music.push_back(std::move(m));
       break;
     }
-    case Use::kPreview: spec.preview = data; break;
-    case Use::kBanner: spec.banner = data; break;
-    case Use::kBackground: spec.background = data; break;
+    case Use::kPreview: contents.preview = data; break;
+    case Use::kBanner: contents.banner = data; break;
+    case Use::kBackground: contents.background = data; break;
   }
   try {
-    author::CheckSpecFiles(spec);
+    author::CheckContentFiles(contents);
   } catch (const author::PackError& e) {
     return e.what();
   }

@@ -58,7 +58,7 @@ TEST(PackFolder, ContentDecidesWhatAFileIsAndAFileThatIsNoPictureIsSkippedByName
   // A manifest stays strict: what it names must be what its extension says.
   const std::string manifest = R"({"items": ["2 from a messenger.jpg"]})";
   try {
-    CheckSpecFiles(SpecFromManifestText(manifest, dir.path(), "m.json", {}));
+    CheckContentFiles(SpecFromManifestText(manifest, dir.path(), "m.json", {}));
     ADD_FAILURE() << "accepted";
   } catch (const PackError& e) {
     EXPECT_NE(std::string(e.what()).find("the content is not what its extension .jpg says"), std::string::npos)

@@ -34,7 +34,7 @@ TEST(PackFolder, TakesPicturesAndClipsInNameOrderAndSkipsTheRest) {
   EXPECT_EQ(skipped[0].name, "notes.txt");
   EXPECT_EQ(contents.extra[ExtraString::kTitle], dir.path().filename().string());
   EXPECT_EQ(contents.extra[ExtraString::kEffect].size(), 116u);
-  EXPECT_NO_THROW(CheckSpecFiles(contents));
+  EXPECT_NO_THROW(CheckContentFiles(contents));
 
   PackOverrides overrides;
   overrides.title = "Holiday";
@@ -148,7 +148,7 @@ TEST(PackManifest, TooLargeAFileIsRefusedBeforeAnythingIsWritten) {
   fs::resize_file(big, (uintmax_t{1} << 30) + 1);  // sparse where the file system allows it
   const PayloadSpec contents = SpecFromManifestText(R"({"items": ["big.bmp"]})", dir.path(), "m.json", {});
   try {
-    CheckSpecFiles(contents);
+    CheckContentFiles(contents);
     FAIL() << "accepted";
   } catch (const PackError& e) {
     EXPECT_NE(std::string(e.what()).find("big.bmp: too large"), std::string::npos) << e.what();

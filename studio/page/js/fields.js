@@ -35,130 +35,130 @@ function showProblems(parts, control, paths) {
   parts.el.classList.toggle("has-problem", found.length > 0);
 }
 
-function pathsOf(spec) {
-  if (!spec.path) return [];
-  return typeof spec.path === "function" ? spec.path() : [spec.path];
+function pathsOf(def) {
+  if (!def.path) return [];
+  return typeof def.path === "function" ? def.path() : [def.path];
 }
 
-function placeholderOf(spec, value) {
+function placeholderOf(def, value) {
   if (value === MIXED) return "Mixed";
-  return (typeof spec.placeholder === "function" ? spec.placeholder() : spec.placeholder) || "";
+  return (typeof def.placeholder === "function" ? def.placeholder() : def.placeholder) || "";
 }
 
 function editable(control, change) {
   return change.replaced || document.activeElement !== control;
 }
 
-export function textField(spec) {
-  const control = spec.multiline
-    ? h("textarea", { rows: spec.rows || 2, spellcheck: spec.spellcheck ?? true })
-    : h("input", { type: spec.type || "text", spellcheck: spec.spellcheck ?? false, autocomplete: "off" });
-  if (spec.id) control.id = spec.id;
-  if (spec.list) control.setAttribute("list", spec.list);
-  if (spec.inputmode) control.setAttribute("inputmode", spec.inputmode);
-  const counter = spec.maxLength ? h("span", { class: "counter", "aria-hidden": "true" }) : null;
-  const parts = frame({ ...spec, control, after: counter });
+export function textField(def) {
+  const control = def.multiline
+    ? h("textarea", { rows: def.rows || 2, spellcheck: def.spellcheck ?? true })
+    : h("input", { type: def.type || "text", spellcheck: def.spellcheck ?? false, autocomplete: "off" });
+  if (def.id) control.id = def.id;
+  if (def.list) control.setAttribute("list", def.list);
+  if (def.inputmode) control.setAttribute("inputmode", def.inputmode);
+  const counter = def.maxLength ? h("span", { class: "counter", "aria-hidden": "true" }) : null;
+  const parts = frame({ ...def, control, after: counter });
   const showCount = () => {
     if (!counter) return;
     counter.hidden = control.value === "" && control.placeholder === "Mixed";
-    counter.textContent = `${control.value.length} / ${spec.maxLength}`;
-    counter.classList.toggle("over", control.value.length > spec.maxLength);
+    counter.textContent = `${control.value.length} / ${def.maxLength}`;
+    counter.classList.toggle("over", control.value.length > def.maxLength);
   };
   control.addEventListener("input", () => {
-    spec.set(control.value);
+    def.set(control.value);
     showCount();
   });
   return {
     el: parts.el,
     control,
     refresh(change = {}) {
-      const value = spec.get();
+      const value = def.get();
       if (editable(control, change)) {
         control.value = value === MIXED || value === undefined || value === null ? "" : String(value);
-        control.placeholder = placeholderOf(spec, value);
+        control.placeholder = placeholderOf(def, value);
       }
       showCount();
-      showProblems(parts, control, pathsOf(spec));
+      showProblems(parts, control, pathsOf(def));
     },
   };
 }
 
 // A whole number kept to min..max when the user leaves the field; empty
-// means "not set" where spec.optional says so.
-export function numberField(spec) {
-  const control = h("input", { type: "number", min: spec.min, max: spec.max, step: 1, inputmode: "numeric", id: spec.id });
-  const unit = spec.unit ? h("span", { class: "unit", "aria-hidden": "true" }, spec.unit) : null;
-  const parts = frame({ ...spec, control, after: unit });
+// means "not set" where def.optional says so.
+export function numberField(def) {
+  const control = h("input", { type: "number", min: def.min, max: def.max, step: 1, inputmode: "numeric", id: def.id });
+  const unit = def.unit ? h("span", { class: "unit", "aria-hidden": "true" }, def.unit) : null;
+  const parts = frame({ ...def, control, after: unit });
   const read = (clamp) => {
-    if (control.value.trim() === "") return spec.optional ? undefined : null;
+    if (control.value.trim() === "") return def.optional ? undefined : null;
     let n = Math.round(Number(control.value));
     if (!Number.isFinite(n)) return null;
-    if (clamp) n = Math.min(spec.max, Math.max(spec.min, n));
+    if (clamp) n = Math.min(def.max, Math.max(def.min, n));
     return n;
   };
   control.addEventListener("input", () => {
     const n = read(false);
     if (n === null) return;
-    if (n !== undefined && (n < spec.min || n > spec.max)) return; // kept on leaving the field
-    spec.set(n);
+    if (n !== undefined && (n < def.min || n > def.max)) return; // kept on leaving the field
+    def.set(n);
   });
   control.addEventListener("change", () => {
     const n = read(true);
     if (n === null) return;
     if (n !== undefined) control.value = String(n);
-    spec.set(n);
+    def.set(n);
   });
   return {
     el: parts.el,
     control,
     refresh(change = {}) {
-      const value = spec.get();
+      const value = def.get();
       if (editable(control, change)) {
         control.value = typeof value === "number" ? String(value) : "";
-        control.placeholder = placeholderOf(spec, value);
+        control.placeholder = placeholderOf(def, value);
       }
-      showProblems(parts, control, pathsOf(spec));
+      showProblems(parts, control, pathsOf(def));
     },
   };
 }
 
-export function checkField(spec) {
-  const control = h("input", { type: "checkbox", id: spec.id });
-  const hintEl = spec.hint ? h("p", { class: "hint", id: uid("hint") }, spec.hint) : null;
+export function checkField(def) {
+  const control = h("input", { type: "checkbox", id: def.id });
+  const hintEl = def.hint ? h("p", { class: "hint", id: uid("hint") }, def.hint) : null;
   const problemEl = h("p", { class: "problem", id: uid("problem"), hidden: true, role: "alert" });
   control.setAttribute("aria-describedby", [hintEl && hintEl.id, problemEl.id].filter(Boolean).join(" "));
-  const el = h("div", { class: "field check" }, h("label", {}, control, h("span", {}, spec.label)), hintEl, problemEl);
+  const el = h("div", { class: "field check" }, h("label", {}, control, h("span", {}, def.label)), hintEl, problemEl);
   const parts = { el, problemEl };
-  control.addEventListener("change", () => spec.set(control.checked));
+  control.addEventListener("change", () => def.set(control.checked));
   return {
     el,
     control,
     refresh() {
-      const value = spec.get();
+      const value = def.get();
       control.indeterminate = value === MIXED;
       control.checked = value === true;
-      if (spec.disabled) control.disabled = spec.disabled();
-      showProblems(parts, control, pathsOf(spec));
+      if (def.disabled) control.disabled = def.disabled();
+      showProblems(parts, control, pathsOf(def));
     },
   };
 }
 
 // options: [{ value, label }] or a function giving them (lists that follow the project).
-export function selectField(spec) {
-  const control = h("select", { id: spec.id });
-  const parts = frame({ ...spec, control });
+export function selectField(def) {
+  const control = h("select", { id: def.id });
+  const parts = frame({ ...def, control });
   let shown = "";
-  const options = () => (typeof spec.options === "function" ? spec.options() : spec.options);
+  const options = () => (typeof def.options === "function" ? def.options() : def.options);
   control.addEventListener("change", () => {
     const chosen = options().find((o) => String(o.value) === control.value);
-    if (chosen) spec.set(chosen.value);
+    if (chosen) def.set(chosen.value);
   });
   return {
     el: parts.el,
     control,
     refresh() {
       const list = options();
-      const value = spec.get();
+      const value = def.get();
       const key = JSON.stringify(list) + (value === MIXED ? "#mixed" : "");
       if (key !== shown) {
         shown = key;
@@ -168,54 +168,54 @@ export function selectField(spec) {
       }
       control.value = value === MIXED ? "\u0000mixed" : String(value);
       if (control.selectedIndex < 0 && list.length) control.selectedIndex = 0;
-      if (spec.disabled) control.disabled = spec.disabled();
-      showProblems(parts, control, pathsOf(spec));
+      if (def.disabled) control.disabled = def.disabled();
+      showProblems(parts, control, pathsOf(def));
     },
   };
 }
 
-export function colourField(spec) {
-  const control = h("input", { type: "color", id: spec.id });
+export function colourField(def) {
+  const control = h("input", { type: "color", id: def.id });
   const text = h("output", { class: "colour-code", "aria-hidden": "true" });
-  const parts = frame({ ...spec, control, after: text });
+  const parts = frame({ ...def, control, after: text });
   control.addEventListener("input", () => {
     text.textContent = control.value.toUpperCase();
-    spec.set(control.value.toUpperCase());
+    def.set(control.value.toUpperCase());
   });
   return {
     el: parts.el,
     control,
     refresh(change = {}) {
-      const value = spec.get();
+      const value = def.get();
       if (editable(control, change)) control.value = value === MIXED ? "#808080" : value.toLowerCase();
       text.textContent = value === MIXED ? "Mixed" : value;
-      showProblems(parts, control, pathsOf(spec));
+      showProblems(parts, control, pathsOf(def));
     },
   };
 }
 
 // Radio buttons in a fieldset; options: [{ value, label, hint }].
-export function radioField(spec) {
+export function radioField(def) {
   const name = uid("radio");
   const problemEl = h("p", { class: "problem", id: uid("problem"), hidden: true, role: "alert" });
-  const inputs = spec.options.map((o) => {
-    const input = h("input", { type: "radio", name, value: String(o.value), id: spec.id && `${spec.id}-${o.value}` });
-    input.addEventListener("change", () => { if (input.checked) spec.set(o.value); });
+  const inputs = def.options.map((o) => {
+    const input = h("input", { type: "radio", name, value: String(o.value), id: def.id && `${def.id}-${o.value}` });
+    input.addEventListener("change", () => { if (input.checked) def.set(o.value); });
     return { input, option: o };
   });
-  const el = h("fieldset", { class: "field radios" }, h("legend", {}, spec.label),
+  const el = h("fieldset", { class: "field radios" }, h("legend", {}, def.label),
     inputs.map(({ input, option }) => h("label", { class: "radio" }, input, h("span", {}, option.label))),
-    spec.hint ? h("p", { class: "hint" }, spec.hint) : null, problemEl);
+    def.hint ? h("p", { class: "hint" }, def.hint) : null, problemEl);
   const parts = { el, problemEl };
   return {
     el,
     refresh() {
-      const value = spec.get();
+      const value = def.get();
       for (const { input, option } of inputs) {
         input.checked = value !== MIXED && option.value === value;
-        if (spec.disabled) input.disabled = spec.disabled(option.value);
+        if (def.disabled) input.disabled = def.disabled(option.value);
       }
-      showProblems(parts, el, pathsOf(spec));
+      showProblems(parts, el, pathsOf(def));
     },
   };
 }

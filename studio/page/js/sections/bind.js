@@ -22,7 +22,7 @@ export function write(object, key, value, what = {}) {
   }, what);
 }
 
-// The spec parts of a field bound to object.key.
+// The parts of a field bound to object.key.
 export function bound(object, key, fallback, convert = (v) => v) {
   return {
     id: `${object || "field"}-${key}`,

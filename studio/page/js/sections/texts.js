@@ -13,8 +13,8 @@ const LINKS = [
 
 export function textsPanel(panel) {
   const fields = new FieldSet();
-  const text = (key, spec) => textField({
-    ...spec,
+  const text = (key, def) => textField({
+    ...def,
     ...bound(null, key, ""),
     set: (v) => write(null, key, v === "" ? undefined : v),
   });
