@@ -14,6 +14,7 @@
 #include "author/name_title.h"
 #include "author/pack.h"
 #include "payload/path_text.h"
+#include "payload/web_address.h"
 
 namespace lf::author {
 
@@ -182,10 +183,10 @@ class ManifestReader {
     spec_.header.background_picture_mode = 1;
     Text(root, "title", ExtraString::kTitle);
     Text(root, "author", ExtraString::kAuthor);
-    Text(root, "website", ExtraString::kWebsite);
-    Text(root, "exit_link", ExtraString::kExitlink);
-    Text(root, "banner_link", ExtraString::kBannerlink);
-    Text(root, "f1_link", ExtraString::kF1link);
+    Link(root, "website", ExtraString::kWebsite);
+    Link(root, "exit_link", ExtraString::kExitlink);
+    Link(root, "banner_link", ExtraString::kBannerlink);
+    Link(root, "f1_link", ExtraString::kF1link);
     Text(root, "readme", ExtraString::kReadme);
     check_([&] { Effects(root.Find("effects")); });
     if (const auto* s = root.Find("settings"))
@@ -247,6 +248,20 @@ class ManifestReader {
         v->Fail(e.what());
       }
     });
+  }
+
+  // A link the player would never open is refused here rather than stored
+  // to do nothing; the web site may leave out its http://, as the player
+  // adds it.
+  void Link(const JsonValue& root, std::string_view key, ExtraString field) {
+    Text(root, key, field);
+    const JsonValue* v = root.Find(key);
+    const std::string& text = spec_.extra[field];
+    if (v == nullptr || text.empty()) return;
+    const bool website = field == ExtraString::kWebsite;
+    const bool other_scheme = website && text.find("://") != std::string::npos && WebsiteAddress(text) != text;
+    const bool openable = !other_scheme && IsOpenableWebAddress(website ? WebsiteAddress(text) : text);
+    if (!openable) check_([&] { v->Fail(std::string(key) + ": not a web address (http:// or https://)"); });
   }
 
   void Effects(const JsonValue* v) {

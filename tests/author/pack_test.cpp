@@ -124,6 +124,11 @@ TEST(PackManifest, RefusesWhatThePlayerWouldNotPlay) {
        "not UTF-8 in items[0].caption.text"},
       {"path that is not UTF-8", "{\"items\": [\"ok\xC0\xAF.jpg\"]}", "m.json:1:15: text that is not UTF-8 in items[0]"},
       {"bad colour", R"({"background": {"color1": "red"}, "items": ["ok.jpg"]})", "\"#RRGGBB\""},
+      {"a link the player would not open", R"j({"exit_link": "javascript:alert(1)", "items": ["ok.jpg"]})j",
+       "exit_link: not a web address (http:// or https://)"},
+      {"a file for a link", R"({"f1_link": "file:///etc/passwd", "items": ["ok.jpg"]})", "f1_link: not a web address"},
+      {"a web site of another scheme", R"({"website": "ftp://example.com", "items": ["ok.jpg"]})",
+       "website: not a web address"},
       {"no items", R"({"title": "x"})", "names no items"},
       {"syntax", "{\"items\": [\"ok.jpg\",]}", "m.json:1:21: trailing comma"},
   };
@@ -163,6 +168,21 @@ TEST(PackManifest, TextIsStoredInTheWindowsCodePage) {
       dir.path(), "m.json", {});
   EXPECT_EQ(contents.extra[ExtraString::kTitle], "Caf\xE9 \x80");
   EXPECT_EQ(contents.images[0].record.caption_text, "na\xEFve");
+}
+
+// Links the player opens are stored as written; the web site may leave out
+// its http://, which the player adds.
+TEST(PackManifest, WebLinksAreStoredAsWritten) {
+  test::ScratchDir dir;
+  test::WriteFileBytes(dir / "ok.jpg", Text("\xFF\xD8\xFF\xE0"));
+  const PayloadSpec contents = SpecFromManifestText(
+      R"({"website": "www.example.com", "exit_link": "HTTPS://example.com/thanks", "f1_link": "http://[::1]:8080/",
+          "banner_link": "", "items": ["ok.jpg"]})",
+      dir.path(), "m.json", {});
+  EXPECT_EQ(contents.extra[ExtraString::kWebsite], "www.example.com");
+  EXPECT_EQ(contents.extra[ExtraString::kExitlink], "HTTPS://example.com/thanks");
+  EXPECT_EQ(contents.extra[ExtraString::kF1link], "http://[::1]:8080/");
+  EXPECT_EQ(contents.extra[ExtraString::kBannerlink], "");
 }
 
 TEST(PackManifest, TitleDefaultsToTheManifestsName) {

@@ -406,14 +406,48 @@ def pack(title, exit_link=None, settings=None, background=None, banner=False, pr
     for name, data in (files or {}).items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+    out = os.path.join(folder, "saver.scr")
+    links = {key: manifest[key] for key in LINK_FIELDS if key in manifest}
+    forged = {key: value for key, value in links.items() if not value.startswith(("http://", "https://"))}
+    for key in forged:
+        manifest[key] = _stand_in(key, forged[key])
     with open(os.path.join(folder, "saver.json"), "w") as f:
         json.dump(manifest, f)
-    out = os.path.join(folder, "saver.scr")
     result = run([ARGS.lumaframer, "pack", "--quiet", "--player", ARGS.player, "-o", out,
                   os.path.join(folder, "saver.json")])
     if result.returncode != 0:
         raise RuntimeError("pack failed: " + result.stderr)
+    if forged:
+        _forge_links(out, {_stand_in(key, value): value for key, value in forged.items()})
     return out
+
+
+LINK_FIELDS = ("website", "exit_link", "banner_link", "f1_link")
+
+
+def _stand_in(key, value):
+    """A web address as long as `value`, which pack accepts in its place."""
+    size = len(value.encode("cp1252"))
+    stand_in = "http://" + key[0] * max(0, size - 7)
+    if len(stand_in) != size:
+        raise ValueError("a link too short to forge: %r" % value)
+    return stand_in
+
+
+def _forge_links(saver, links):
+    """Puts links pack may refuse into a packed saver, as a stranger's saver may
+    hold them: the player must still refuse to open them. A payload stores
+    each link as its length and its bytes, so a stand-in of the same length
+    is replaced in place."""
+    with open(saver, "rb") as f:
+        data = f.read()
+    for stand_in, value in links.items():
+        old, new = stand_in.encode("cp1252"), value.encode("cp1252")
+        if data.count(old) != 1:
+            raise RuntimeError("the stand-in %r is not in the saver once" % stand_in)
+        data = data.replace(old, new)
+    with open(saver, "wb") as f:
+        f.write(data)
 
 
 def click_at(x, y):

@@ -339,6 +339,26 @@ class StudioPage(StudioTest):
         self.assertNotIn("problem", b.text("#strip"))
         self.assertEqual(caption.get_attribute("aria-invalid"), "false")
 
+    def test_a_link_the_player_would_not_open_is_a_problem_beside_its_field(self):
+        b = self.start_studio()
+        b.find("#tab-texts").click()
+        problem = ".field:has(#field-exit_link) .problem"
+        for link, refused in (("file:///bin/sh", True), ("javascript:alert(1)", True),
+                              ("https://example.com/thanks", False)):
+            with self.subTest(link=link):
+                field = b.find("#field-exit_link")
+                field.send_keys(Keys.CONTROL, "a", Keys.NULL, link)
+                self.wait_manifest(lambda m: m.get("exit_link") == link)
+                self.assertTrue(b.wait(lambda: b.visible(problem) == refused), link)
+                if refused:
+                    self.assertIn("not a web address", b.text(problem))
+                    b.shot("30-link-problem")
+        # The web site may leave out its http://, as the player adds it.
+        site = b.find("#field-website")
+        site.send_keys("www.example.com")
+        self.wait_manifest(lambda m: m.get("website") == "www.example.com")
+        self.assertFalse(b.visible(".field:has(#field-website) .problem"))
+
     def test_the_page_follows_dark_and_forced_colours_and_works_at_200_percent(self):
         b = self.start_studio()
         self.click_tile(1)

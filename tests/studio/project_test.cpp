@@ -116,7 +116,8 @@ TEST(Project, ProblemsAndFilesNameTheirMember) {
   Touch(dir / "fake.png", "not a png");
   Touch(dir / "extra" / "c.png", "x");
   Touch(dir / "m.json",
-        R"({"items": ["a.jpg", {"file": "gone.jpg", "seconds": -1}, "fake.png"], "settings": {"speed": 1}})");
+        R"({"items": ["a.jpg", {"file": "gone.jpg", "seconds": -1}, "fake.png"], "settings": {"speed": 1},
+            "exit_link": "file:///bin/sh", "website": "www.example.com"})");
   Project project(dir / "m.json");
   std::map<std::string, std::string> problems;
   for (const auto& p : project.Problems()) problems[p.path] = p.message;
@@ -125,6 +126,8 @@ TEST(Project, ProblemsAndFilesNameTheirMember) {
   EXPECT_NE(problems["items[1].file"].find("gone.jpg: no such file"), std::string::npos);
   EXPECT_NE(problems["items[2]"].find("the content is not what its extension .png says"), std::string::npos);
   EXPECT_EQ(problems.count("items[0]"), 0u);
+  EXPECT_NE(problems["exit_link"].find("not a web address"), std::string::npos);
+  EXPECT_EQ(problems.count("website"), 0u);
 
   std::map<std::string, ProjectFile> files;
   for (const auto& f : project.Files()) files[f.name] = f;
