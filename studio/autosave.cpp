@@ -34,7 +34,8 @@ void WriteFileAtomically(const fs::path& file, const std::string& text) {
   }
 }
 
-AutoSaver::AutoSaver(fs::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+AutoSaver::AutoSaver(fs::path file, ErrorChange on_error_change)
+    : file_(std::move(file)), on_error_change_(std::move(on_error_change)), thread_([this] { Run(); }) {}
 
 AutoSaver::~AutoSaver() {
   {
@@ -88,10 +89,16 @@ void AutoSaver::Run() {
     }
     lock.lock();
     writing_ = false;
+    const bool changed = failure.has_value() != error_.has_value();  // texts differ by the temporary name
     error_ = failure;
     // Kept for the next try, unless a newer text came meanwhile.
     if (failure && !pending_ && !stop_) pending_ = std::move(text);
     idle_.notify_all();
+    if (changed && on_error_change_) {
+      lock.unlock();
+      on_error_change_(failure);
+      lock.lock();
+    }
   }
   idle_.notify_all();
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +17,11 @@ namespace lf::studio {
 
 class AutoSaver {
  public:
-  explicit AutoSaver(std::filesystem::path file);
+  // Told of a write failing or succeeding again, from the writing thread,
+  // so that open pages learn it without asking.
+  using ErrorChange = std::function<void(const std::optional<std::string>& error)>;
+
+  explicit AutoSaver(std::filesystem::path file, ErrorChange on_error_change = {});
   ~AutoSaver();  // writes what is pending
   AutoSaver(const AutoSaver&) = delete;
   AutoSaver& operator=(const AutoSaver&) = delete;
@@ -33,6 +38,7 @@ class AutoSaver {
   void Run();
 
   std::filesystem::path file_;
+  ErrorChange on_error_change_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -6,7 +6,10 @@ namespace lf::studio {
 
 Session::Session(const SessionOptions& options)
     : project_(options.source),
-      saver_(project_.manifest_file()),
+      saver_(project_.manifest_file(),
+             [this](const std::optional<std::string>& error) {
+               events_.Publish("save", WriteJson({{"error", error ? Json(*error) : Json()}}));
+             }),
       builder_(events_, options.players),
       presence_(options.idle_limit, std::chrono::steady_clock::now()) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

@@ -54,8 +54,8 @@ class Session {
 
  private:
   Project project_;
+  EventHub events_;  // before the saver, which tells it of failed writes
   AutoSaver saver_;
-  EventHub events_;
   Builder builder_;
   Presence presence_;
   std::unique_ptr<Thumbnailer> thumbs_;

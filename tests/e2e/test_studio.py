@@ -359,6 +359,24 @@ class StudioPage(StudioTest):
         self.wait_manifest(lambda m: m.get("website") == "www.example.com")
         self.assertFalse(b.visible(".field:has(#field-website) .problem"))
 
+    def test_a_manifest_that_cannot_be_written_is_said_at_once_and_so_is_its_recovery(self):
+        b = self.start_studio()
+        title = b.find("#show-title")
+        title.send_keys(Keys.CONTROL, "a", Keys.NULL, "First")
+        self.wait_manifest(lambda m: m.get("title") == "First")
+        # A folder in the manifest's place: the rename onto it fails.
+        manifest = os.path.join(self.folder, "lumaframer.json")
+        os.rename(manifest, manifest + ".away")
+        os.makedirs(os.path.join(manifest, "in the way"))
+        title.send_keys(Keys.CONTROL, "a", Keys.NULL, "Second")
+        self.assertTrue(b.wait(lambda: "Not written to lumaframer.json" in b.text("#save-state"), 10),
+                        b.text("#save-state"))
+        b.shot("31-not-written")
+        shutil.rmtree(manifest)
+        self.assertTrue(b.wait(lambda: b.text("#save-state").startswith("Saved"), 10), b.text("#save-state"))
+        self.assertEqual(self.manifest()["title"], "Second")
+        os.remove(manifest + ".away")
+
     def test_the_page_follows_dark_and_forced_colours_and_works_at_200_percent(self):
         b = self.start_studio()
         self.click_tile(1)

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "studio/autosave.h"
 #include "support/test_files.h"
@@ -170,6 +175,31 @@ TEST(AutoSaver, WritesTheNewestTextWholeAndLeavesNoTemporaryFile) {
   nowhere.Flush();
   ASSERT_TRUE(nowhere.error().has_value());
   EXPECT_NE(nowhere.error()->find("cannot"), std::string::npos);
+}
+
+// Open pages learn of a failing write, and of the next one that succeeds,
+// once each: retries that fail the same way tell nothing new.
+TEST(AutoSaver, TellsWhenWritingFailsAndWhenItWorksAgain) {
+  test::ScratchDir dir;
+  const fs::path folder = dir / "later";
+  std::mutex mutex;
+  std::vector<std::optional<std::string>> told;
+  AutoSaver saver(folder / "m.json", [&](const std::optional<std::string>& error) {
+    std::lock_guard lock(mutex);
+    told.push_back(error);
+  });
+  saver.Save("x");
+  saver.Flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a retry fails too
+  fs::create_directories(folder);
+  for (int i = 0; i < 50 && saver.error(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  saver.Flush();
+  EXPECT_EQ(Slurp(folder / "m.json"), "x");
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(told.size(), 2u);
+  ASSERT_TRUE(told[0].has_value());
+  EXPECT_NE(told[0]->find("cannot"), std::string::npos);
+  EXPECT_FALSE(told[1].has_value());
 }
 
 }  // namespace

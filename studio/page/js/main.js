@@ -10,7 +10,7 @@ import { createGrid } from "./grid.js";
 import { createInspector } from "./inspector.js";
 import { plural } from "./model.js";
 import { selectOnly } from "./selection.js";
-import { adopt, command, edit, flush, followRevision, load, store, subscribe } from "./store.js";
+import { adopt, command, edit, flush, followRevision, load, setSaveError, store, subscribe } from "./store.js";
 import { showRelink } from "./relink.js";
 import { setUpUploads } from "./upload.js";
 import { backgroundPanel } from "./sections/background.js";
@@ -124,6 +124,7 @@ function setUpTopBar() {
       saving: "Saving…",
       failed: `Not saved: ${store.save.message}`,
     }[store.save.state];
+    state.title = state.classList.contains("failed") ? state.textContent : "";
   });
 }
 
@@ -276,7 +277,8 @@ async function main() {
   document.addEventListener("relink", showRelink);
   grid.element.addEventListener("relink", showRelink);
   grid.element.addEventListener("open-item", () => tabs.show("item"));
-  connect(["hello", "project", "build", "result", "build-error", "build-cancelled", "end"]);
+  connect(["hello", "project", "save", "build", "result", "build-error", "build-cancelled", "end"]);
+  onServerEvent("save", (data) => setSaveError(data.error ?? null));
   // A change elsewhere, or the stream back after a pause.
   for (const name of ["project", "hello"]) onServerEvent(name, (data) => followRevision(data.revision));
   tabs.show("item");

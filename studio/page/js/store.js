@@ -167,6 +167,14 @@ export async function followRevision(revision) {
   }
 }
 
+// The server's word on writing the manifest: a sentence while it cannot,
+// null once it can again.
+export function setSaveError(error) {
+  if (!store.project) return;
+  store.project.save_error = error;
+  notify({});
+}
+
 export function setEnded() {
   store.ended = true;
   clearTimeout(timer);
