@@ -12,7 +12,9 @@ namespace lf::test {
 
 using TrackBytes = std::vector<uint8_t>;
 
-inline void PutTag(TrackBytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+inline void PutTag(TrackBytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
 inline void PutLe(TrackBytes& b, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
