@@ -9,6 +9,7 @@
 #include "studio/music_api.h"
 #include "studio/project_paths.h"
 #include "studio/session.h"
+#include "studio/try_install_api.h"
 
 namespace lf::studio {
 
@@ -224,6 +225,10 @@ constexpr Route kRoutes[] = {
     // The show against its music; trying and installing the screen saver.
     {"GET", "/api/music", GetMusic},
     {"POST", "/api/fit_music", PostFitMusic},
+    {"POST", "/api/try", PostTry},
+    {"POST", "/api/try/stop", PostTryStop},
+    {"POST", "/api/install", PostInstall},
+    {"GET", "/api/install", GetInstall},
 };
 
 }  // namespace
