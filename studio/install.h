@@ -28,6 +28,9 @@ struct InstallReport {
   std::vector<std::string> undo;     // sentences, how to undo it
 };
 
+// What Install will change, as sentences for the person to confirm.
+std::vector<std::string> InstallPlan(const InstallPlaces& places, const std::string& saver_name);
+
 // Makes `saver` (a built screen saver in places.folder) the current one.
 // Throws StudioError(500) with what failed; nothing is half changed.
 InstallReport RegisterSaver(const std::filesystem::path& saver, const std::string& title, const InstallPlaces& places);

@@ -59,6 +59,13 @@ InstallPlaces DefaultInstallPlaces() {
   return places;
 }
 
+std::vector<std::string> InstallPlan(const InstallPlaces& places, const std::string& saver_name) {
+  return {"Build the screen saver as " + Quoted(places.folder / PathFromText(saver_name)) + ".",
+          "Add its line to the programs: list of " + PathText(places.settings_file) +
+              " for XScreenSaver, keeping the file as it was in " + PathText(places.settings_file) +
+              ".lumaframer-backup. Nothing else in it changes."};
+}
+
 InstallReport RegisterSaver(const fs::path& saver, const std::string& title, const InstallPlaces& places) {
   InstallReport report;
   report.saver = saver;

@@ -43,6 +43,17 @@ ApiResponse PostInstall(Session& s, const ApiRequest& r) {
   return Answer(s.try_install().Status(), 202);
 }
 
-ApiResponse GetInstall(Session& s, const ApiRequest&) { return Answer(s.try_install().Status()); }
+ApiResponse GetInstall(Session& s, const ApiRequest&) {
+  Json answer = s.try_install().Status();
+  Json plan = Json::Array();
+  try {
+    const std::string file = TryInstall::SaverFileName(s.project().Current().manifest, s.project().manifest_name());
+    for (const auto& step : InstallPlan(s.try_install().places(), file)) plan.Push(Json(step));
+  } catch (const StudioError& e) {
+    plan.Push(Json(std::string("Install cannot be done here: ") + e.what()));
+  }
+  answer.Set("plan", std::move(plan));
+  return Answer(answer);
+}
 
 }  // namespace lf::studio

@@ -30,6 +30,10 @@ Json Strings(const std::vector<std::string>& list) {
 
 }  // namespace
 
+std::string TryInstall::SaverFileName(const Json& manifest, const std::string& name) {
+  return PathText(SaverName(manifest, name));
+}
+
 TryInstall::TryInstall(EventHub& events, Builder& builder) : events_(events), builder_(builder) {
   starter_ = [](const fs::path& saver) { return StartPlayer(saver, ThisProgram()); };
 }

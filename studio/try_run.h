@@ -42,6 +42,8 @@ class TryInstall {
   void StartInstall(const Json& manifest, const std::filesystem::path& folder, const std::string& name,
                     const InstallPlaces& places);
   bool busy() const { return busy_; }
+  // The saver's file name for `manifest` (named `name`), as Try and Install write it.
+  static std::string SaverFileName(const Json& manifest, const std::string& name);
   // {"try": {state, error}, "install": {state, saver, changes, undo, error}}
   Json Status() const;
   // Waits for the running try or install.

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ InstallPlaces DefaultInstallPlaces() {
   CoTaskMemFree(local);
   places.registry_key = Utf8(kDesktopKey);
   return places;
+}
+
+std::vector<std::string> InstallPlan(const InstallPlaces& places, const std::string& saver_name) {
+  const std::string where = "HKEY_CURRENT_USER\\" + places.registry_key;
+  return {"Build the screen saver as \"" + PathText(places.folder / PathFromText(saver_name)) + "\".",
+          "Make it your screen saver: SCRNSAVE.EXE and ScreenSaveActive under " + where +
+              ", as the screen saver settings do."};
 }
 
 InstallReport RegisterSaver(const fs::path& saver, const std::string&, const InstallPlaces& places) {

@@ -212,6 +212,10 @@ TEST_F(TryAndInstall, InstallNeedsTheConfirmationAndSaysWhatItChanged) {
     EXPECT_EQ(Call("POST", "/api/install", body).status, 400) << body;
   }
   EXPECT_FALSE(fs::exists(places.folder));
+  // What it will change, for the person to confirm.
+  const Json plan = ParseJsonText(Call("GET", "/api/install").body);
+  ASSERT_EQ(plan.Find("plan")->items().size(), 2u);
+  EXPECT_NE(plan.Find("plan")->items()[0].text().find("My Show.scr"), std::string::npos);
   ASSERT_EQ(Call("POST", "/api/install", R"({"confirm": true})").status, 202);
   session_->try_install().Wait();
   const Json status = ParseJsonText(Call("GET", "/api/install").body);
