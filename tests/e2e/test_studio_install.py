@@ -192,7 +192,8 @@ class StudioInstallWindows(StudioTest):
         s = self.start(path, "/s")
         window = wait_for(lambda: visible_window("Holiday photos", min_size=100), 60)
         self.assertIsNotNone(window, "no full-screen window from SCRNSAVE.EXE's path")
-        s.kill()
+        self.press(window, "space")  # a key ends it, as any screen saver
+        self.assertTrue(s.wait_end(30), "the installed screen saver did not end on a key")
         run(["wine", "reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "SCRNSAVE.EXE", "/f"])
         b.find("#installed-dialog button").click()
         b.find("#quit").click()
