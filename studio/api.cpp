@@ -6,8 +6,10 @@
 #include "payload/path_text.h"
 #include "studio/catalogue.h"
 #include "studio/edits.h"
+#include "studio/music_api.h"
 #include "studio/project_paths.h"
 #include "studio/session.h"
+#include "studio/try_install_api.h"
 
 namespace lf::studio {
 
@@ -220,6 +222,13 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/catalogue", GetCatalogue},  {"POST", "/api/build", PostBuild},
     {"GET", "/api/build", GetBuild},          {"POST", "/api/build/cancel", PostBuildCancel},
     {"POST", "/api/quit", PostQuit},          {"POST", "/api/heartbeat", PostHeartbeat},
+    // The show against its music; trying and installing the screen saver.
+    {"GET", "/api/music", GetMusic},
+    {"POST", "/api/fit_music", PostFitMusic},
+    {"POST", "/api/try", PostTry},
+    {"POST", "/api/try/stop", PostTryStop},
+    {"POST", "/api/install", PostInstall},
+    {"GET", "/api/install", GetInstall},
 };
 
 }  // namespace
@@ -227,6 +236,8 @@ constexpr Route kRoutes[] = {
 ApiResponse ErrorResponse(int status, const std::string& message) {
   return JsonResponse({{"error", Json(message)}}, status);
 }
+
+Json ProjectAnswer(Session& session) { return ProjectJson(session); }
 
 ApiResponse HandleApi(Session& session, const ApiRequest& request) {
   bool path_known = false;

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "studio/json_doc.h"
+
 namespace lf::studio {
 
 class Session;
@@ -28,5 +30,8 @@ ApiResponse HandleApi(Session& session, const ApiRequest& request);
 
 // A JSON error answer {"error": message}.
 ApiResponse ErrorResponse(int status, const std::string& message);
+
+// The project as GET /api/project answers it, for handlers in other files.
+Json ProjectAnswer(Session& session);
 
 }  // namespace lf::studio

@@ -17,6 +17,7 @@
 #include "studio/presence.h"
 #include "studio/project.h"
 #include "studio/thumbnails.h"
+#include "studio/try_run.h"
 
 namespace lf::studio {
 
@@ -44,6 +45,7 @@ class Session {
   Presence& presence() { return presence_; }
   Thumbnailer& thumbs() { return *thumbs_; }
   AutoSaver& saver() { return saver_; }
+  TryInstall& try_install() { return try_install_; }
 
   // Asks the studio to end (Quit, Ctrl+C); it ends once no build runs.
   void RequestEnd(const std::string& why);
@@ -58,6 +60,7 @@ class Session {
   AutoSaver saver_;
   Builder builder_;
   Presence presence_;
+  TryInstall try_install_{events_, builder_};  // ends before the builder
   std::unique_ptr<Thumbnailer> thumbs_;
   std::mutex mutex_;
   std::optional<std::string> end_;

@@ -109,6 +109,13 @@ TEST_F(Studio, RequestsWithoutTheRightHostSessionOriginOrTypeAreRefused) {
       {"a form-encoded POST", c.Post("/api/quit", Page(true), "a=b", "application/x-www-form-urlencoded")},
       {"a text POST", c.Post("/api/quit", Page(true), json, "text/plain")},
       {"a POST without the header", c.Post("/api/quit", no_custom, json, "application/json")},
+      {"no cookie, the music", c.Get("/api/music", no_cookie)},
+      {"a cross-origin fit", c.Post("/api/fit_music", other_origin, R"({"mode":"even"})", "application/json")},
+      {"a cross-origin try", c.Post("/api/try", other_origin, json, "application/json")},
+      {"a try without the header", c.Post("/api/try", no_custom, json, "application/json")},
+      {"a cross-origin install", c.Post("/api/install", other_origin, R"({"confirm":true})", "application/json")},
+      {"a form-encoded install", c.Post("/api/install", Page(true), "confirm=true", "application/x-www-form-urlencoded")},
+      {"no cookie, the install's state", c.Get("/api/install", no_cookie)},
   };
   for (auto& k : cases) {
     ASSERT_TRUE(k.result) << k.what;

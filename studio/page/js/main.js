@@ -12,6 +12,7 @@ import { plural } from "./model.js";
 import { selectOnly } from "./selection.js";
 import { adopt, command, edit, flush, followRevision, load, setSaveError, store, subscribe } from "./store.js";
 import { showRelink } from "./relink.js";
+import { setUpTryInstall } from "./try_install.js";
 import { setUpUploads } from "./upload.js";
 import { backgroundPanel } from "./sections/background.js";
 import { effectsPanel } from "./sections/effects.js";
@@ -274,10 +275,11 @@ async function main() {
   setUpProblems(tabs);
   setUpUploads((x, y) => grid.dropIndex(x, y));
   setUpBuild();
+  setUpTryInstall();
   document.addEventListener("relink", showRelink);
   grid.element.addEventListener("relink", showRelink);
   grid.element.addEventListener("open-item", () => tabs.show("item"));
-  connect(["hello", "project", "save", "build", "result", "build-error", "build-cancelled", "end"]);
+  connect(["hello", "project", "save", "build", "result", "build-error", "build-cancelled", "end", "try", "install"]);
   onServerEvent("save", (data) => setSaveError(data.error ?? null));
   // A change elsewhere, or the stream back after a pause.
   for (const name of ["project", "hello"]) onServerEvent(name, (data) => followRevision(data.revision));

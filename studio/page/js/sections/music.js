@@ -2,6 +2,7 @@
 
 import { add, h } from "../dom.js";
 import { FieldSet, checkField } from "../fields.js";
+import { musicFit } from "../music_fit.js";
 import { store } from "../store.js";
 import { bound } from "./bind.js";
 import { fileList } from "./file_list.js";
@@ -15,6 +16,7 @@ export function musicPanel(panel) {
   });
   const count = () => (Array.isArray(store.manifest.music) ? store.manifest.music.length : 0);
   const oneTrack = () => count() === 1;
+  const fit = musicFit();
   const oneTrackNote = h("p", { class: "hint", hidden: true }, "Shuffling and one random track need more than one track.");
   add(panel,
     h("h2", {}, "Music"),
@@ -26,11 +28,13 @@ export function musicPanel(panel) {
       fields.add(checkField({ label: "Repeat the playlist", ...bound("settings", "loop", true) })),
       fields.add(checkField({ label: "Shuffle the tracks", disabled: oneTrack, ...bound("settings", "shuffle", false) })),
       fields.add(checkField({ label: "Play just one track, chosen at random", disabled: oneTrack, ...bound("settings", "play_one_random", false) })),
-      oneTrackNote));
+      oneTrackNote),
+    fit.el);
   const refresh = fields.refresh.bind(fields);
   fields.refresh = (change) => {
     refresh(change);
     oneTrackNote.hidden = !oneTrack();
+    fit.refresh(change);
   };
   return fields;
 }

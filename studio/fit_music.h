@@ -1,0 +1,65 @@
+#pragma once
+// How long a show plays against how long its music plays, and fitting the
+// one to the other. The show's time is counted as the player spends it: the
+// first item shows for its time (its transition runs within it); every
+// later picture first plays its transition, then the slideshow timer starts
+// on its time; a clip plays for the length its header gives, arrives without
+// a transition and its successor's transition follows it. A transition takes
+// the engine's step count for the screen's width and the effect speed,
+// one frame of the slideshow's frame delay a step; "none" takes nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "studio/json_doc.h"
+
+namespace lf::studio {
+
+struct TrackTime {
+  std::string name;
+  std::optional<uint64_t> ms;  // nothing: missing, or its headers do not say
+};
+
+struct ShowTime {
+  uint64_t show_ms = 0;
+  uint64_t transition_ms = 0;  // one transition
+  size_t transitions = 0;
+  std::vector<std::optional<uint64_t>> item_ms;  // each item's share, transition included
+  std::vector<TrackTime> tracks;
+  // The playlist's length; nothing when a track's is unknown or there is no music.
+  std::optional<uint64_t> music_ms;
+  std::vector<std::string> unknown_clips;  // clips whose length is not known (counted as 0)
+};
+
+// Measures `manifest` (files counting from `folder`) for a screen
+// `screen_width` pixels wide.
+ShowTime MeasureShow(const Json& manifest, const std::filesystem::path& folder, int32_t screen_width);
+
+struct FitRequest {
+  bool weighted = false;  // by each item's current time, else evenly
+  std::optional<std::vector<size_t>> items;  // the chosen ones; nothing: all
+  int32_t screen_width = 1920;
+};
+
+struct FitResult {
+  ShowTime before;
+  ShowTime after;
+  std::vector<size_t> changed;  // items whose time was set
+  bool clamped = false;  // the settings' range kept the show from the music's length
+};
+
+// Sets the display time of the chosen pictures (clips keep theirs) in whole
+// seconds within the Seconds setting's range, so that the show lasts as long
+// as the music. Throws StudioError: 422 without music or with a track of
+// unknown length, 400 for an item number beyond the list or a choice
+// without pictures.
+FitResult FitToMusic(Json& manifest, const std::filesystem::path& folder, const FitRequest& request);
+
+// The fit's answer for the page: "show_ms", "music_ms", "transition_ms",
+// "tracks" [{name, duration_ms}]...
+Json ShowTimeJson(const ShowTime& time);
+
+}  // namespace lf::studio
