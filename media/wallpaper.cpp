@@ -71,13 +71,17 @@ WallpaperValues WallpaperValuesFor(int32_t style, int32_t origin_x, int32_t orig
   return WallpaperValues{"0", std::to_string(style), "0", "0"};
 }
 
-Bitmap32 WallpaperNotice(TextRenderer& text) {
+Bitmap32 WallpaperNotice(TextRenderer& text, std::string_view message) {
   const FontSpec font{"MS Sans Serif", 8, 0};
-  const TextExtent extent = text.Measure(font, kSettingWallpaperText);
+  const TextExtent extent = text.Measure(font, message);
   Bitmap32 notice(extent.width, extent.height);
   notice.Fill(kWhite32);
-  text.DrawText(notice, notice.bounds(), font, kSettingWallpaperText, kBlack32);
+  text.DrawText(notice, notice.bounds(), font, message, kBlack32);
   return notice;
+}
+
+std::string WallpaperFailureText(std::string_view reason) {
+  return "The wallpaper could not be set: " + std::string(reason.empty() ? "unknown error" : reason);
 }
 
 int32_t WallpaperStyleFor(int32_t stretch_setting) { return stretch_setting == 1 ? 2 : 1; }
