@@ -45,6 +45,11 @@ LRESULT BannerStrip::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   if (message == WM_SIZE) InvalidateRect(hwnd(), nullptr, FALSE);
+  if (message == WM_SYSCOLORCHANGE) {
+    // The frame around the picture has the face colour.
+    composed_.Clear();
+    InvalidateRect(hwnd(), nullptr, FALSE);
+  }
   return Window::OnMessage(message, wparam, lparam);
 }
 

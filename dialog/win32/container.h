@@ -20,6 +20,11 @@ namespace lf::win32 {
 // it again when the window comes back (the first control, the first time).
 void KeepFocusOverActivation(HWND window, WPARAM activation, HWND& remembered);
 
+// WM_SYSCOLORCHANGE of a top-level window: handed to every window inside it
+// (common controls and the hosts' brushes follow the new colours) and the
+// whole window painted again.
+void ForwardSysColorChange(HWND window);
+
 class ControlHost : public Window {
  public:
   enum class Face { kDialog, kBevel, kTabPage };

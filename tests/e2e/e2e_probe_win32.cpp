@@ -26,6 +26,9 @@
 //   lf_e2e_probe picture <1|2> <w> <h> <file>      a built-in preview picture
 //                                                  as a PPM file
 //   lf_e2e_probe icon <program>                    a program file's icon group
+//   lf_e2e_probe syscolors <index:rrggbb>...      set system colours, as the
+//                                                  display settings do (the old
+//                                                  ones printed first)
 //   lf_e2e_probe resources <title>                 what the process of a window
 //                                                  holds: GDI and USER objects,
 //                                                  private memory, transitions
@@ -512,6 +515,29 @@ int Resources(const std::string& title) {
   return 0;
 }
 
+// SetSysColors, which every top-level window hears of (WM_SYSCOLORCHANGE).
+int SysColors(const std::vector<std::string>& settings) {
+  std::vector<int> indexes;
+  std::vector<COLORREF> colours;
+  for (const std::string& setting : settings) {
+    const size_t colon = setting.find(':');
+    if (colon == std::string::npos || setting.size() != colon + 7) return 2;
+    const int index = std::atoi(setting.substr(0, colon).c_str());
+    const unsigned long rgb = std::strtoul(setting.substr(colon + 1).c_str(), nullptr, 16);
+    const COLORREF old = GetSysColor(index);
+    std::printf("old%d=%02x%02x%02x\n", index, GetRValue(old), GetGValue(old), GetBValue(old));
+    indexes.push_back(index);
+    colours.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  }
+  const bool set = SetSysColors(static_cast<int>(indexes.size()), indexes.data(), colours.data()) != FALSE;
+  // Windows' SetSysColors tells every top-level window; Wine 8's repaints
+  // them but sends no message, so the probe sends it as Windows would.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  std::printf("set=%d\n", set ? 1 : 0);
+  return set ? 0 : 1;
+}
+
 std::string Json(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -686,11 +712,12 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "icon") return Icon(args[1]);
   if (args.size() == 2 && args[0] == "resources") return Resources(args[1]);
+  if (args.size() >= 2 && args[0] == "syscolors") return SysColors({args.begin() + 1, args.end()});
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
                " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | children <title>"
                " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | controls <title>"
                " | click <title> <id> | settext <title> <id> <text> | key <title> <id> <vk> [index]"
-               " | regbytes <key> <value> [hex] | resources <title>\n");
+               " | regbytes <key> <value> [hex] | resources <title> | syscolors <index:rrggbb>...\n");
   return 2;
 }
