@@ -1,5 +1,6 @@
 #include "dialog/win32/container.h"
 
+#include <commctrl.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
 
@@ -53,7 +54,57 @@ BOOL CALLBACK SendSysColorChange(HWND child, LPARAM) {
   return TRUE;
 }
 
+constexpr UINT_PTR kLinkSubclass = 0x4C4B;  // "LK"
+
+// A link label for the keyboard: the focus shows as a dotted rectangle
+// around its text, and Enter or Space opens it.
+LRESULT CALLBACK LinkKeyboard(HWND link, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Enter belongs to the link while it has the focus, not to the default button.
+      if (lparam != 0 && reinterpret_cast<const MSG*>(lparam)->message == WM_KEYDOWN &&
+          reinterpret_cast<const MSG*>(lparam)->wParam == VK_RETURN) {
+        return DLGC_WANTMESSAGE;
+      }
+      return DefSubclassProc(link, message, wparam, lparam);
+    case WM_KEYDOWN:
+      if (wparam == VK_RETURN || wparam == VK_SPACE) {
+        SendMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), STN_CLICKED),
+                     reinterpret_cast<LPARAM>(link));
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(link, nullptr, TRUE);
+      break;
+    case WM_PAINT: {
+      const LRESULT result = DefSubclassProc(link, message, wparam, lparam);
+      if (GetFocus() == link) {
+        RECT r{};
+        GetClientRect(link, &r);
+        const HDC dc = GetDC(link);
+        DrawFocusRect(dc, &r);
+        ReleaseDC(link, dc);
+      }
+      return result;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(link, LinkKeyboard, kLinkSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(link, message, wparam, lparam);
+}
+
 }  // namespace
+
+void ControlHost::AddLink(HWND label) {
+  links_.push_back(label);
+  SetWindowLongA(label, GWL_STYLE, GetWindowLongA(label, GWL_STYLE) | WS_TABSTOP);
+  SetWindowSubclass(label, LinkKeyboard, kLinkSubclass, 0);
+}
 
 void ForwardSysColorChange(HWND window) {
   EnumChildWindows(window, SendSysColorChange, 0);

@@ -412,11 +412,18 @@ class Configuration(DialogTest):
         # Tab goes in reading order; a radio group is entered at its checked button.
         self.assertEqual(self.focused(title, ids), "PageControl")
         order = []
-        for _ in range(7):
+        for _ in range(8):
             self.press(window, "Tab")
             order.append(self.focused(title, ids))
         self.assertEqual(order, ["edSeconds", "rbSequential", "cbDesktop", "btnAbout", "btnWebsite", "btnClose",
-                                 "PageControl"])
+                                 "Link", "PageControl"])
+        # The credit link is reached with the keyboard and Enter opens it.
+        self.press(window, "shift+Tab")
+        self.assertEqual(self.focused(title, ids), "Link")
+        self.press(window, "Return")
+        self.assertTrue(wait_for(lambda: s.new_addresses() == [ARGS.builder_page + "/?refid=scr"], 10),
+                        s.new_addresses())
+        self.assertTrue(s.running(), "Enter on the link closed the dialog")
         self.press(window, "shift+Tab")
         self.assertEqual(self.focused(title, ids), "btnClose")
         # Alt+letter, then a plain letter while the focus is on a radio button.
