@@ -45,15 +45,6 @@ void ReplaceFile(const std::filesystem::path& target, const std::function<void(c
   }
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    throw std::filesystem::filesystem_error("cannot write", file, std::make_error_code(std::errc::io_error));
-  }
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -105,8 +96,8 @@ void WriteWallpaperFile(const std::filesystem::path& program, const Payload& pay
       std::filesystem::copy_file(file, part, std::filesystem::copy_options::overwrite_existing);
     });
   } else {
-    const std::vector<uint8_t> bmp = EncodeBmp24(CachePicture(LoadPicture(file)).pixels);
-    ReplaceFile(target, [&](const std::filesystem::path& part) { WriteBytes(part, bmp); });
+    const Bitmap32 pixels = CachePicture(LoadPicture(file)).pixels;
+    ReplaceFile(target, [&](const std::filesystem::path& part) { WriteBmp24File(pixels, part); });
   }
 }
 
