@@ -64,7 +64,9 @@ std::vector<uint8_t> EncodeBmp24(const Bitmap32& picture) {
   PutHeaders(headers.data(), w, h);
   std::vector<uint8_t> out(kHeaders + stride * static_cast<size_t>(h), 0);
   std::copy(headers.begin(), headers.end(), out.begin());
-  for (int32_t y = 0; y < h; ++y) PutRow(picture.row(y), w, out.data() + kHeaders + stride * static_cast<size_t>(h - 1 - y));
+  for (int32_t y = 0; y < h; ++y) {
+    PutRow(picture.row(y), w, out.data() + kHeaders + stride * static_cast<size_t>(h - 1 - y));
+  }
   return out;
 }
 

@@ -140,8 +140,9 @@ std::pair<COLORREF, COLORREF> LabelColours(HWND label) {
   const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
   const HGDIOBJ old = SelectObject(dc, bitmap);
   SetTextColor(dc, RGB(1, 2, 3));
-  const auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+  const LRESULT answer = SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(label));
+  const auto brush = reinterpret_cast<HBRUSH>(answer);
   const RECT one{0, 0, 1, 1};
   if (brush != nullptr) FillRect(dc, &one, brush);
   const std::pair<COLORREF, COLORREF> colours{GetTextColor(dc), GetPixel(dc, 0, 0)};
