@@ -45,15 +45,6 @@ void ReplaceFile(const std::filesystem::path& target, const std::function<void(c
   }
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    throw std::filesystem::filesystem_error("cannot write", file, std::make_error_code(std::errc::io_error));
-  }
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -71,13 +62,17 @@ WallpaperValues WallpaperValuesFor(int32_t style, int32_t origin_x, int32_t orig
   return WallpaperValues{"0", std::to_string(style), "0", "0"};
 }
 
-Bitmap32 WallpaperNotice(TextRenderer& text) {
+Bitmap32 WallpaperNotice(TextRenderer& text, std::string_view message) {
   const FontSpec font{"MS Sans Serif", 8, 0};
-  const TextExtent extent = text.Measure(font, kSettingWallpaperText);
+  const TextExtent extent = text.Measure(font, message);
   Bitmap32 notice(extent.width, extent.height);
   notice.Fill(kWhite32);
-  text.DrawText(notice, notice.bounds(), font, kSettingWallpaperText, kBlack32);
+  text.DrawText(notice, notice.bounds(), font, message, kBlack32);
   return notice;
+}
+
+std::string WallpaperFailureText(std::string_view reason) {
+  return "The wallpaper could not be set: " + std::string(reason.empty() ? "unknown error" : reason);
 }
 
 int32_t WallpaperStyleFor(int32_t stretch_setting) { return stretch_setting == 1 ? 2 : 1; }
@@ -101,8 +96,8 @@ void WriteWallpaperFile(const std::filesystem::path& program, const Payload& pay
       std::filesystem::copy_file(file, part, std::filesystem::copy_options::overwrite_existing);
     });
   } else {
-    const std::vector<uint8_t> bmp = EncodeBmp24(CachePicture(LoadPicture(file)).pixels);
-    ReplaceFile(target, [&](const std::filesystem::path& part) { WriteBytes(part, bmp); });
+    const Bitmap32 pixels = CachePicture(LoadPicture(file)).pixels;
+    ReplaceFile(target, [&](const std::filesystem::path& part) { WriteBmp24File(pixels, part); });
   }
 }
 

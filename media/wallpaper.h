@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gfx/bitmap32.h"
 #include "gfx/text.h"
@@ -22,7 +23,11 @@ inline constexpr char kWallpaperFileName[] = "Screen Saver Wallpaper.bmp";
 inline constexpr char kSettingWallpaperText[] = "Setting this picture as wallpaper";
 inline constexpr int32_t kWallpaperNoticeX = 100;
 inline constexpr int32_t kWallpaperNoticeY = 200;
-Bitmap32 WallpaperNotice(TextRenderer& text);
+// The same notice with another message: a failure is told there too, since
+// a message box during a run would sit behind the saver's topmost windows.
+Bitmap32 WallpaperNotice(TextRenderer& text, std::string_view message = kSettingWallpaperText);
+// The message of a failed command, with its reason.
+std::string WallpaperFailureText(std::string_view reason);
 
 // The string values under the desktop's settings key for one style:
 // 0 tiled, 1 centred, 3 at the given origin, any other (2 included)

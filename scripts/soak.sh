@@ -10,6 +10,8 @@
 # MiB. Prints a line per sample and a verdict; exits 1 when anything grew.
 #
 #   scripts/soak.sh [native build dir]
+#   scripts/soak.sh --wine [native build dir] [Windows x86_64 build dir]
+#       the Windows player's soak under Wine instead: scripts/soak-wine.sh
 #
 #   LF_SOAK_TRANSITIONS=2000  LF_SOAK_EVERY=100  LF_SOAK_SCREEN=1280x720
 #   LF_SOAK_PHOTOS=50  LF_SOAK_PHOTO_SIZE=3000x2000  LF_SOAK_SETTLE=500
@@ -21,6 +23,11 @@
 # and a second or two of effect: 2,000 take over an hour, and nearly two on
 # two cores shared with a load of 5 to 10.
 set -euo pipefail
+
+if [ "${1:-}" = "--wine" ]; then
+  shift
+  exec "$(dirname "$0")/soak-wine.sh" "$@"
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/native}" && pwd)

@@ -57,6 +57,21 @@ LRESULT CALLBACK ScreenProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+// The whole message loop, paints included, until `done` holds: the GUI
+// thread's own pump runs only the worker's calls, and this measurement
+// counts the paints that come while a transition plays.
+template <typename Done>
+void PumpAll(Done done) {
+  while (!done()) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+  }
+}
+
 double Now(const LARGE_INTEGER& frequency) {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
@@ -166,12 +181,13 @@ int Run(int32_t effect, int runs, Ways ways) {
     for (const bool compose : {true, false}) {
       if (!(compose ? ways.composed : ways.copied)) continue;
       for (const int32_t delay : {kFrameDelay, 0}) {
-        engine.StartTransition(surface, pictures[0], 0, 0, steps, true);
-        gui.PumpUntil([&] { return GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
+        engine.StartTransition(surface, pictures[0], 0, 0, steps, false);
+        PumpAll([&] { return !engine.transition_running() && GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
         timed.Reset();
         timed.SetComposes(compose);
         g_paints = 0;
-        engine.StartTransition(timed, pictures[1], effect, delay, steps, true);
+        engine.StartTransition(timed, pictures[1], effect, delay, steps, false);
+        PumpAll([&] { return !engine.transition_running(); });
         char label[64];
         std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, compose ? "" : ", copied");
         Report(label, timed.starts, g_paints);

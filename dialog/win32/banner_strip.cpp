@@ -24,10 +24,23 @@ const Bitmap32& BannerStrip::Composed() {
   return composed_;
 }
 
+void BannerStrip::SetClick(std::function<void()> on_click) {
+  on_click_ = std::move(on_click);
+  // A banner that opens a link is reached with Tab like the other links.
+  if (hwnd() == nullptr) return;
+  const LONG style = GetWindowLongA(hwnd(), GWL_STYLE);
+  SetWindowLongA(hwnd(), GWL_STYLE, on_click_ ? style | WS_TABSTOP : style & ~static_cast<LONG>(WS_TABSTOP));
+}
+
 void BannerStrip::OnPaint(HDC dc, const RECT& dirty) {
   const Bitmap32& strip = Composed();
   if (strip.empty()) return;
   BlitRect(dc, strip, Intersect(strip.bounds(), Rect{dirty.left, dirty.top, dirty.right, dirty.bottom}));
+  if (GetFocus() == hwnd()) {
+    RECT r{};
+    GetClientRect(hwnd(), &r);
+    DrawFocusRect(dc, &r);
+  }
 }
 
 bool BannerStrip::OnSetCursor(HWND under, int hit_test) {
@@ -45,6 +58,36 @@ LRESULT BannerStrip::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   if (message == WM_SIZE) InvalidateRect(hwnd(), nullptr, FALSE);
+  if (on_click_) {
+    switch (message) {
+      case WM_GETDLGCODE:
+        if (lparam != 0 && reinterpret_cast<const MSG*>(lparam)->message == WM_KEYDOWN &&
+            reinterpret_cast<const MSG*>(lparam)->wParam == VK_RETURN) {
+          return DLGC_WANTMESSAGE;
+        }
+        break;
+      case WM_KEYDOWN:
+        if (wparam == VK_RETURN || wparam == VK_SPACE) {
+          on_click_();
+          return 0;
+        }
+        break;
+      case WM_LBUTTONDOWN:
+        SetFocus(hwnd());
+        break;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        return 0;
+      default:
+        break;
+    }
+  }
+  if (message == WM_SYSCOLORCHANGE) {
+    // The frame around the picture has the face colour.
+    composed_.Clear();
+    InvalidateRect(hwnd(), nullptr, FALSE);
+  }
   return Window::OnMessage(message, wparam, lparam);
 }
 

@@ -17,8 +17,9 @@ namespace lf::win32 {
 class BannerStrip final : public Window {
  public:
   void SetPicture(std::optional<Picture> picture);
-  // A click opens the link; null for a banner without one.
-  void SetClick(std::function<void()> on_click) { on_click_ = std::move(on_click); }
+  // A click, or Enter or Space once Tab has reached it, opens the link;
+  // null for a banner without one.
+  void SetClick(std::function<void()> on_click);
 
  protected:
   void OnPaint(HDC dc, const RECT& dirty) override;

@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "config/win32/registry_store.h"
 #include "dialog/win32/about_window.h"
+#include "dialog/win32/container.h"
 #include "host/links.h"
 #include "host/win32/application.h"
 #include "host/win32/shell_open.h"
@@ -172,6 +173,9 @@ LRESULT ConfigDialog::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ACTIVATE:
       KeepFocusOverActivation(hwnd(), wparam, focus_);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      ForwardSysColorChange(hwnd());
       return 0;
     default:
       return SaverForm::OnMessage(message, wparam, lparam);

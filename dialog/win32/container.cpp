@@ -1,5 +1,6 @@
 #include "dialog/win32/container.h"
 
+#include <commctrl.h>
 #include <uxtheme.h>
 #include <vsstyle.h>
 
@@ -8,10 +9,24 @@
 namespace lf::win32 {
 namespace {
 
+// A high-contrast scheme, or any scheme whose faces are dark: its texts are
+// light, for which neither the visual style's light page nor the usual
+// link blue is a background or a colour.
+bool DarkOrHighContrastScheme() {
+  HIGHCONTRASTA contrast{};
+  contrast.cbSize = sizeof contrast;
+  if (SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0) {
+    return true;
+  }
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return GetRValue(face) * 299 + GetGValue(face) * 587 + GetBValue(face) * 114 < 128 * 1000;
+}
+
 // The body of a tab page as the current visual style draws it, or nothing
 // without one (the classic look has the face colour there).
 HBRUSH ThemedPageBrush(HWND window, SIZE size) {
-  if (!IsAppThemed() || size.cx <= 0 || size.cy <= 0) return nullptr;
+  if (!IsAppThemed() || DarkOrHighContrastScheme() || size.cx <= 0 || size.cy <= 0) return nullptr;
   const HTHEME theme = OpenThemeData(window, L"TAB");
   if (theme == nullptr) return nullptr;
   const HDC screen = GetDC(window);
@@ -30,19 +45,71 @@ HBRUSH ThemedPageBrush(HWND window, SIZE size) {
   return brush;
 }
 
-// Links are blue, the blue of the system's own links; a high-contrast
-// scheme names its own colour for them.
-COLORREF LinkColour() {
-  HIGHCONTRASTA contrast{};
-  contrast.cbSize = sizeof contrast;
-  if (SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
-      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0) {
-    return GetSysColor(COLOR_HOTLIGHT);
+// Links are blue, the blue of the system's own links; such a scheme names
+// its own colour for them.
+COLORREF LinkColour() { return DarkOrHighContrastScheme() ? GetSysColor(COLOR_HOTLIGHT) : RGB(0, 102, 204); }
+
+BOOL CALLBACK SendSysColorChange(HWND child, LPARAM) {
+  SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+constexpr UINT_PTR kLinkSubclass = 0x4C4B;  // "LK"
+
+// A link label for the keyboard: the focus shows as a dotted rectangle
+// around its text, and Enter or Space opens it.
+LRESULT CALLBACK LinkKeyboard(HWND link, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Enter belongs to the link while it has the focus, not to the default button.
+      if (lparam != 0 && reinterpret_cast<const MSG*>(lparam)->message == WM_KEYDOWN &&
+          reinterpret_cast<const MSG*>(lparam)->wParam == VK_RETURN) {
+        return DLGC_WANTMESSAGE;
+      }
+      return DefSubclassProc(link, message, wparam, lparam);
+    case WM_KEYDOWN:
+      if (wparam == VK_RETURN || wparam == VK_SPACE) {
+        SendMessageA(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), STN_CLICKED),
+                     reinterpret_cast<LPARAM>(link));
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(link, nullptr, TRUE);
+      break;
+    case WM_PAINT: {
+      const LRESULT result = DefSubclassProc(link, message, wparam, lparam);
+      if (GetFocus() == link) {
+        RECT r{};
+        GetClientRect(link, &r);
+        const HDC dc = GetDC(link);
+        DrawFocusRect(dc, &r);
+        ReleaseDC(link, dc);
+      }
+      return result;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(link, LinkKeyboard, kLinkSubclass);
+      break;
+    default:
+      break;
   }
-  return RGB(0, 102, 204);
+  return DefSubclassProc(link, message, wparam, lparam);
 }
 
 }  // namespace
+
+void ControlHost::AddLink(HWND label) {
+  links_.push_back(label);
+  SetWindowLongA(label, GWL_STYLE, GetWindowLongA(label, GWL_STYLE) | WS_TABSTOP);
+  SetWindowSubclass(label, LinkKeyboard, kLinkSubclass, 0);
+}
+
+void ForwardSysColorChange(HWND window) {
+  EnumChildWindows(window, SendSysColorChange, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
 
 void KeepFocusOverActivation(HWND window, WPARAM activation, HWND& remembered) {
   if (LOWORD(activation) == WA_INACTIVE) {
@@ -109,7 +176,9 @@ bool ControlHost::OnEraseBackground(HDC dc) {
 
 HBRUSH ControlHost::OnControlColor(HDC dc, HWND control) {
   SetBkMode(dc, TRANSPARENT);
-  if (IsLink(control)) SetTextColor(dc, LinkColour());
+  // The text colour of the scheme's faces, which the background is: the
+  // device context's own default is black whatever the scheme.
+  SetTextColor(dc, IsLink(control) ? LinkColour() : GetSysColor(COLOR_BTNTEXT));
   // The control paints from its own corner: the brush starts where the
   // host's background would be under it.
   POINT at{0, 0};
@@ -130,6 +199,11 @@ LRESULT ControlHost::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // Themed controls ask for the background under them this way.
       PaintBackground(reinterpret_cast<HDC>(wparam));
       return 0;
+    case WM_SYSCOLORCHANGE:
+      BackgroundChanged();
+      // Only top-level windows hear of it; their controls must be told.
+      if ((GetWindowLongA(hwnd(), GWL_STYLE) & WS_CHILD) == 0) ForwardSysColorChange(hwnd());
+      break;
     case WM_THEMECHANGED:
     case WM_SIZE:
       BackgroundChanged();

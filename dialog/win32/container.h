@@ -20,6 +20,11 @@ namespace lf::win32 {
 // it again when the window comes back (the first control, the first time).
 void KeepFocusOverActivation(HWND window, WPARAM activation, HWND& remembered);
 
+// WM_SYSCOLORCHANGE of a top-level window: handed to every window inside it
+// (common controls and the hosts' brushes follow the new colours) and the
+// whole window painted again.
+void ForwardSysColorChange(HWND window);
+
 class ControlHost : public Window {
  public:
   enum class Face { kDialog, kBevel, kTabPage };
@@ -27,8 +32,10 @@ class ControlHost : public Window {
   explicit ControlHost(Face face = Face::kDialog) : face_(face) {}
   ~ControlHost() override;
 
-  // A label that is a link: link colour, hand cursor.
-  void AddLink(HWND label) { links_.push_back(label); }
+  // A label that is a link: link colour, hand cursor, and for the keyboard
+  // a tab stop with a focus rectangle that Enter or Space opens, as a click
+  // does (STN_CLICKED to its parent).
+  void AddLink(HWND label);
   // The window's DPI changed or it was resized: its background is drawn again.
   void BackgroundChanged();
 

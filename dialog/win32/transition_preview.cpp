@@ -51,7 +51,12 @@ class FrameWindow final : public Window {
 };
 
 // The picture: whatever the display surface keeps, which is the last
-// picture presented, also when the window is uncovered.
+// picture presented, also when the window is uncovered. Deliberately not
+// the picture the frame was set up with: the previews alternate between the
+// two pictures, each starting from the one the last ended on, so a repaint
+// that brought the set-up picture back would leave the frame showing a
+// picture the next preview does not start from (a jump at its first frame),
+// or the very picture it ends on (a preview in which nothing seems to move).
 class PictureWindow final : public Window {
  public:
   explicit PictureWindow(const DisplaySurface& surface) : surface_(surface) {}

@@ -4,7 +4,10 @@ namespace lf::win32 {
 
 Application::Application(std::string title) : title_(std::move(title)) {
   window_.Create(0, title_, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr);
+  SetWindowErrorReporter([this](const std::string& text) { ShowMessage(text, MB_OK | MB_ICONERROR); });
 }
+
+Application::~Application() { SetWindowErrorReporter(nullptr); }
 
 void Application::SetTitle(const std::string& title) {
   title_ = title;

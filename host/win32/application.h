@@ -15,7 +15,11 @@ namespace lf::win32 {
 
 class Application {
  public:
+  // Errors that escape a window's handler are shown in its error box.
   explicit Application(std::string title);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
   const std::string& title() const { return title_; }
   // Also the caption of the application's window.

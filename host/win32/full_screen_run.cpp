@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "base/random.h"
 #include "host/links.h"
@@ -16,6 +17,9 @@ namespace lf::win32 {
 namespace {
 
 constexpr UINT_PTR kSlideshowTimer = 1;
+// The transitions the run has ended, on the main window for whoever
+// measures a long run from outside (the soak).
+constexpr char kTransitionsProperty[] = "Lumaframer.Transitions";
 
 }  // namespace
 
@@ -149,6 +153,7 @@ void FullScreenRun::FormHide() {
 }
 
 void FullScreenRun::FormClose() {
+  RemovePropA(hwnd(), kTransitionsProperty);
   RequestStopTransition();
   EnableSlideshowTimer(false);
   HideWindows();
@@ -214,28 +219,40 @@ void FullScreenRun::DeactivateScrSaver(const MSG& m) {
 }
 
 // F2: the picture on screen becomes the desktop wallpaper; nothing while a
-// clip is shown. The run goes on: a failure is reported in the standard
-// error box.
+// clip is shown. The run goes on. A failure is told on the screen, where the
+// notice was, until the next item: a message box would open behind the
+// topmost windows, with the pointer hidden, and its own message loop would
+// pass no input to the exit filter, so that nothing but Alt+F4 ended the run.
 void FullScreenRun::SetCurrentImageAsWallpaper() {
   const int32_t index = slideshow_ ? slideshow_->caption_index() : -1;
   if (index < 0) return;
+  std::string failure;
   try {
-    TextRenderer text;
-    const Bitmap32 notice = WallpaperNotice(text);
-    const Rect at{kWallpaperNoticeX, kWallpaperNoticeY, kWallpaperNoticeX + notice.width(),
-                  kWallpaperNoticeY + notice.height()};
-    main_surface_.Present(notice, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, notice.bounds(), at, 0});
-    UpdateWindow(hwnd());
-
+    ShowWallpaperNotice(kSettingWallpaperText);
     const std::filesystem::path file = WallpaperFolder() / kWallpaperFileName;
     WriteWallpaperFile(program(), run_.payload, static_cast<size_t>(index), Temp(), file);
     RegistryDesktopWallpaper desktop;
     desktop.SetWallpaper(file, WallpaperValuesFor(WallpaperStyleFor(run_.payload.header.stretch), 0, 0));
+    return;
   } catch (const std::bad_alloc&) {
-    ReportError("Out of memory");
+    failure = "Out of memory";
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    failure = e.what();
   }
+  try {
+    ShowWallpaperNotice(WallpaperFailureText(failure));
+  } catch (const std::bad_alloc&) {
+    // Too little memory even for the notice: the run goes on without it.
+  }
+}
+
+void FullScreenRun::ShowWallpaperNotice(std::string_view message) {
+  TextRenderer text;
+  const Bitmap32 notice = WallpaperNotice(text, message);
+  const Rect at{kWallpaperNoticeX, kWallpaperNoticeY, kWallpaperNoticeX + notice.width(),
+                kWallpaperNoticeY + notice.height()};
+  main_surface_.Present(notice, PresentInfo{PresentSource::kNew, PresentKind::kImmediate, notice.bounds(), at, 0});
+  UpdateWindow(hwnd());
 }
 
 bool FullScreenRun::TransitionRunning() { return slideshow_ && slideshow_->engine().transition_running(); }
@@ -297,7 +314,10 @@ void FullScreenRun::SetTimerInterval(UINT ms) {
 }
 
 void FullScreenRun::OnTimer(UINT_PTR id) {
-  if (id == kSlideshowTimer && slideshow_) slideshow_->TimerTimer();
+  if (id != kSlideshowTimer || !slideshow_) return;
+  slideshow_->TimerTimer();
+  SetPropA(hwnd(), kTransitionsProperty,
+           reinterpret_cast<HANDLE>(static_cast<uintptr_t>(slideshow_->transitions_ended())));
 }
 
 // --- The media player's completion -------------------------------------------

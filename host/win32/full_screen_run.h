@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "host/exit_filter.h"
 #include "host/run_end.h"
@@ -49,6 +50,7 @@ class FullScreenRun final : public SaverForm, private RunEndActions {
   void FormHide();
   void DeactivateScrSaver(const MSG& m);
   void SetCurrentImageAsWallpaper();
+  void ShowWallpaperNotice(std::string_view message);
   void EnableSlideshowTimer(bool on);
   void SetTimerInterval(UINT ms);
 

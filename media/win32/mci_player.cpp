@@ -3,10 +3,13 @@
 #include <digitalv.h>
 
 #include <string>
+#include <system_error>
 
 namespace lf::win32 {
 
 namespace {
+
+constexpr char kOpeningClass[] = "LumaframerMciOpening";
 
 // Throws MediaError with MCI's own text for a failed command.
 void Check(MCIERROR error, const char* command) {
@@ -52,25 +55,58 @@ MciPlayer::~MciPlayer() {
   Close();
 }
 
+// An opening's completions go on to the player's window, as they arrive.
+LRESULT CALLBACK MciPlayer::OpeningProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != MM_MCINOTIFY) return DefWindowProcA(hwnd, message, wparam, lparam);
+  const auto target = reinterpret_cast<HWND>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return target != nullptr ? SendMessageA(target, message, wparam, lparam) : 0;
+}
+
+void MciPlayer::CloseOpeningWindow() {
+  if (opening_window_ != nullptr) DestroyWindow(opening_window_);
+  opening_window_ = nullptr;
+}
+
 void MciPlayer::Close() {
-  if (device_ == 0) return;
+  if (device_ == 0) {
+    CloseOpeningWindow();
+    return;
+  }
   MCI_GENERIC_PARMS close{};
   close.dwCallback = Callback();
   // A device that refuses to close is given up all the same: it cannot be
   // used any more either way.
   mciSendCommandA(device_, MCI_CLOSE, WaitOrNotify(), reinterpret_cast<DWORD_PTR>(&close));
   device_ = 0;
+  CloseOpeningWindow();
 }
 
 void MciPlayer::Open() {
   Close();
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &MciPlayer::OpeningProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kOpeningClass;
+    return RegisterClassA(&wc) != 0;
+  }();
+  if (registered) {
+    opening_window_ = CreateWindowExA(0, kOpeningClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  }
+  if (opening_window_ == nullptr) {
+    throw MediaError("open: " + std::system_category().message(static_cast<int>(GetLastError())));
+  }
+  SetWindowLongPtrA(opening_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window_));
   MCI_OPEN_PARMSW open{};
   open.dwCallback = Callback();
   const std::wstring name = file_.wstring();
   open.lpstrElementName = name.c_str();
   // No device type: MCI picks the one registered for the file's extension.
-  Check(mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | WaitOrNotify(), reinterpret_cast<DWORD_PTR>(&open)),
-        "open");
+  const MCIERROR error =
+      mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT | WaitOrNotify(), reinterpret_cast<DWORD_PTR>(&open));
+  if (error != 0) CloseOpeningWindow();
+  Check(error, "open");
   device_ = open.wDeviceID;
   PinLoadedMciDrivers();
 }

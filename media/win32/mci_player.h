@@ -2,6 +2,13 @@
 // The media player over MCI: one device at a time, opened from a file name
 // with the device Windows associates with its extension, its completions
 // posted to a window as MM_MCINOTIFY.
+//
+// MCI reuses device numbers, so a number does not tell a completion of the
+// open device from one of a device closed since whose message still waits
+// in the queue (a track's end arriving just after a clip opened). Each
+// opening therefore has a message-only window of its own that MCI posts to
+// and that hands the completions on; closing destroys it, and with it what
+// the queue still held for that opening.
 
 #include <windows.h>
 // After windows.h, which leaves it out for lean builds.
@@ -44,11 +51,15 @@ class MciPlayer final : public MediaDevice {
   MCIDEVICEID device() const { return device_; }
 
  private:
-  DWORD_PTR Callback() const { return reinterpret_cast<DWORD_PTR>(window_); }
+  DWORD_PTR Callback() const { return reinterpret_cast<DWORD_PTR>(opening_window_); }
+  static LRESULT CALLBACK OpeningProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void CloseOpeningWindow();
   // MCI_WAIT, or MCI_NOTIFY when Notify is on.
   DWORD WaitOrNotify() const { return notify_ ? MCI_NOTIFY : MCI_WAIT; }
 
   HWND window_;
+  // The current opening's window; null while no device is open.
+  HWND opening_window_ = nullptr;
   MCIDEVICEID device_ = 0;
   std::filesystem::path file_;
   bool notify_ = false;

@@ -99,26 +99,20 @@ void Win32GuiThread::Post(std::function<void()> fn) {
 }
 
 void Win32GuiThread::PumpUntil(const std::function<bool()>& done) {
-  // A quit request that arrives meanwhile is kept for the program's own
-  // loop: leaving early could leave a worker waiting in Synchronize forever.
-  bool quit = false;
-  WPARAM quit_code = 0;
+  // Only the worker's calls: its sent Synchronize calls, which any look at
+  // the queue runs, and the work posted to this thread's hidden window.
+  // Everything else (input, closing, DPI changes, timers, a quit request)
+  // waits for the program's own loop: dispatched from inside a wait, a
+  // message could free the very object that waits.
   while (!done()) {
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) {
-        quit = true;
-        quit_code = m.wParam;
-        continue;
-      }
-      TranslateMessage(&m);
+    while (PeekMessageW(&m, hwnd_, kPostMessage, kPostMessage, PM_REMOVE)) {
       DispatchMessageW(&m);
-      if (done()) break;
+      if (done()) return;
     }
-    if (done()) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+    if (done()) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_SENDMESSAGE | QS_POSTMESSAGE);
   }
-  if (quit) PostQuitMessage(static_cast<int>(quit_code));
 }
 
 }  // namespace lf::win32

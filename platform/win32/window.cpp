@@ -1,6 +1,9 @@
 #include "platform/win32/window.h"
 
+#include <exception>
+#include <new>
 #include <system_error>
+#include <utility>
 
 namespace lf::win32 {
 namespace {
@@ -39,7 +42,24 @@ Fn User32Function(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
 }
 
+WindowErrorReporter& ErrorReporter() {
+  static WindowErrorReporter reporter;
+  return reporter;
+}
+
+void ReportEscaped(const std::string& text) {
+  if (const WindowErrorReporter reporter = ErrorReporter()) {
+    reporter(text);
+  } else {
+    MessageBoxA(nullptr, text.c_str(), "Lumaframer", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  }
+}
+
 }  // namespace
+
+WindowErrorReporter SetWindowErrorReporter(WindowErrorReporter reporter) {
+  return std::exchange(ErrorReporter(), std::move(reporter));
+}
 
 Window::~Window() { Destroy(); }
 
@@ -153,14 +173,37 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    const LRESULT result = self->Dispatch(message, wparam, lparam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    self->OnDestroyed();
-    return result;
+  // The report is made outside the handlers, which may be what ran out.
+  std::string escaped;
+  try {
+    if (message == WM_NCDESTROY) {
+      LRESULT result = 0;
+      try {
+        result = self->Dispatch(message, wparam, lparam);
+      } catch (...) {
+        // The window is gone either way: the object learns it, then the error travels on.
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        self->OnDestroyed();
+        throw;
+      }
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      self->hwnd_ = nullptr;
+      self->OnDestroyed();
+      return result;
+    }
+    return self->Dispatch(message, wparam, lparam);
+  } catch (const std::bad_alloc&) {
+    escaped = "Out of memory";
+  } catch (const std::exception& e) {
+    try {
+      escaped = e.what();
+    } catch (const std::bad_alloc&) {
+      escaped = "Out of memory";
+    }
   }
-  return self->Dispatch(message, wparam, lparam);
+  ReportEscaped(escaped);
+  return 0;
 }
 
 UINT WindowDpi(HWND hwnd) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace lf::win32 {
@@ -62,6 +63,15 @@ class Window {
 
   HWND hwnd_ = nullptr;
 };
+
+// An exception that a handler lets escape ends there, in the window
+// procedure: it would otherwise cross the system's frames and end the
+// process through std::terminate, saving nothing. The handler's remaining
+// steps are skipped, the message answers 0, and the error goes to the
+// reporter (the application's error box; a message box of its own until
+// one is set). Returns the previous reporter.
+using WindowErrorReporter = std::function<void(const std::string& text)>;
+WindowErrorReporter SetWindowErrorReporter(WindowErrorReporter reporter);
 
 // The window class's name, for tests and for finding our windows.
 inline constexpr char kWindowClassName[] = "LumaframerWindow";

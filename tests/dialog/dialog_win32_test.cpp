@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/panel_layout.h"
@@ -130,6 +131,47 @@ class ConfigDialogWin32Test : public ::testing::Test {
   Application app_{"Screen Saver"};
   std::unique_ptr<ConfigDialog> dialog_;
 };
+
+// The colour a label of a page gets from its host: its text colour, and
+// the colour its background brush paints.
+std::pair<COLORREF, COLORREF> LabelColours(HWND label) {
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  SetTextColor(dc, RGB(1, 2, 3));
+  const LRESULT answer = SendMessageA(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(label));
+  const auto brush = reinterpret_cast<HBRUSH>(answer);
+  const RECT one{0, 0, 1, 1};
+  if (brush != nullptr) FillRect(dc, &one, brush);
+  const std::pair<COLORREF, COLORREF> colours{GetTextColor(dc), GetPixel(dc, 0, 0)};
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return colours;
+}
+
+// A high-contrast scheme chosen while the dialog is open: labels, check
+// boxes and group captions take the scheme's text colour on its face colour
+// (not the visual style's light page), in this process's colours.
+TEST_F(ConfigDialogWin32Test, LabelsFollowTheSchemesColoursWhenTheyChange) {
+  const int indexes[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+  const COLORREF before[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT)};
+  const COLORREF black_and_white[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
+  const HWND label = control(PanelItem::kLblSeconds);
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(SetSysColors(2, indexes, black_and_white));
+  SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+  const auto [text, face] = LabelColours(label);
+  SetSysColors(2, indexes, before);
+  SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(text, RGB(255, 255, 255));
+  EXPECT_EQ(face, RGB(0, 0, 0));
+  // And back.
+  EXPECT_EQ(LabelColours(label).first, before[1]);
+}
 
 TEST_F(ConfigDialogWin32Test, EveryControlOfTheLayoutIsThereAtItsPlace) {
   // The payload: no banner, two tracks.

@@ -88,11 +88,16 @@ class TransitionPreviewWin32 : public testing::Test {
     return shown;
   }
 
-  // Services the thread's messages until `done` holds or the time is up.
+  // The dialog's message loop, timers and all, until `done` holds or the
+  // time is up.
   template <typename Done>
   bool PumpUntil(Done done, DWORD ms = kTimeoutMs) {
     const DWORD start = GetTickCount();
-    gui_.PumpUntil([&] { return done() || GetTickCount() - start >= ms; });
+    while (!done() && GetTickCount() - start < ms) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
     return done();
   }
 

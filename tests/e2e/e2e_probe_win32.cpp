@@ -26,9 +26,17 @@
 //   lf_e2e_probe picture <1|2> <w> <h> <file>      a built-in preview picture
 //                                                  as a PPM file
 //   lf_e2e_probe icon <program>                    a program file's icon group
+//   lf_e2e_probe syscolors <index:rrggbb>...      set system colours, as the
+//                                                  display settings do (the old
+//                                                  ones printed first)
+//   lf_e2e_probe resources <title>                 what the process of a window
+//                                                  holds: GDI and USER objects,
+//                                                  private memory, transitions
 
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -419,6 +427,117 @@ int Icon(const std::string& program) {
   return 0;
 }
 
+BOOL CALLBACK CountWindow(HWND w, LPARAM param) {
+  auto* found = reinterpret_cast<Found*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == found->pid) found->windows.push_back(w);
+  // Children of every window, ours or not: a preview lives in another's.
+  EnumChildWindows(w, CollectProcessWindows, param);
+  return TRUE;
+}
+
+// Every window of a process, top-level, child and message-only.
+size_t WindowCountOf(DWORD pid) {
+  Found found{pid, {}};
+  EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&found));
+  for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); w != nullptr;
+       w = FindWindowExA(HWND_MESSAGE, w, nullptr, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) found.windows.push_back(w);
+  }
+  std::sort(found.windows.begin(), found.windows.end());
+  return static_cast<size_t>(std::unique(found.windows.begin(), found.windows.end()) - found.windows.begin());
+}
+
+// Wine keeps each process's GDI objects in a table of its own that its PEB
+// names, as Windows once did: the used entries are the process's objects.
+// -1 when the table cannot be read.
+long long GdiTableCount(HANDLE process) {
+  using QueryFn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic{};
+  if (query == nullptr || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return -1;
+  // The table's address in a 64-bit PEB.
+  constexpr size_t kTableAt = 0xF8;
+  UINT64 table = 0;
+  if (!ReadProcessMemory(process, static_cast<char*>(static_cast<void*>(basic.PebBaseAddress)) + kTableAt, &table,
+                         sizeof table, nullptr) ||
+      table == 0) {
+    return -1;
+  }
+  // 65536 entries of 24 bytes: object, owner, unique, type, flags, user pointer.
+  constexpr size_t kEntries = 0x10000, kEntrySize = 24, kTypeAt = 14;
+  std::vector<unsigned char> entries(kEntries * kEntrySize);
+  if (!ReadProcessMemory(process, reinterpret_cast<void*>(static_cast<uintptr_t>(table)), entries.data(),
+                         entries.size(), nullptr)) {
+    return -1;
+  }
+  long long used = 0;
+  for (size_t i = 0; i < kEntries; ++i) used += entries[i * kEntrySize + kTypeAt] != 0 ? 1 : 0;
+  return used;
+}
+
+// What the process of a window holds: its GDI and USER objects as the
+// system counts them (GetGuiResources; Wine answers 0 there, so also the
+// used entries of its GDI table and its windows), its private memory, and
+// the transitions its run has ended (the run's window property).
+int Resources(const std::string& title) {
+  const HWND w = FindWindowA(nullptr, title.c_str());
+  std::printf("found=%d\n", w != nullptr ? 1 : 0);
+  if (w == nullptr) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) {
+    std::printf("error=cannot open the process\n");
+    return 1;
+  }
+  std::printf("gui_gdi=%lu\ngui_user=%lu\n", GetGuiResources(process, GR_GDIOBJECTS),
+              GetGuiResources(process, GR_USEROBJECTS));
+  std::printf("gdi_table=%lld\nwindows=%zu\n", GdiTableCount(process), WindowCountOf(pid));
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+    // Wine reports no private usage (0): the soak reads the Linux process's.
+    std::printf("private=%llu\nworking_set=%llu\npagefile=%llu\n",
+                static_cast<unsigned long long>(memory.PrivateUsage),
+                static_cast<unsigned long long>(memory.WorkingSetSize),
+                static_cast<unsigned long long>(memory.PagefileUsage));
+  }
+  DWORD handles = 0;
+  if (GetProcessHandleCount(process, &handles)) std::printf("handles=%lu\n", handles);
+  CloseHandle(process);
+  std::printf("transitions=%lld\n",
+              static_cast<long long>(reinterpret_cast<intptr_t>(GetPropA(w, "Lumaframer.Transitions"))));
+  return 0;
+}
+
+// SetSysColors, which every top-level window hears of (WM_SYSCOLORCHANGE).
+int SysColors(const std::vector<std::string>& settings) {
+  std::vector<int> indexes;
+  std::vector<COLORREF> colours;
+  for (const std::string& setting : settings) {
+    const size_t colon = setting.find(':');
+    if (colon == std::string::npos || setting.size() != colon + 7) return 2;
+    const int index = std::atoi(setting.substr(0, colon).c_str());
+    const unsigned long rgb = std::strtoul(setting.substr(colon + 1).c_str(), nullptr, 16);
+    const COLORREF old = GetSysColor(index);
+    std::printf("old%d=%02x%02x%02x\n", index, GetRValue(old), GetGValue(old), GetBValue(old));
+    indexes.push_back(index);
+    colours.push_back(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  }
+  const bool set = SetSysColors(static_cast<int>(indexes.size()), indexes.data(), colours.data()) != FALSE;
+  // Windows' SetSysColors tells every top-level window; Wine 8's repaints
+  // them but sends no message, so the probe sends it as Windows would.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  std::printf("set=%d\n", set ? 1 : 0);
+  return set ? 0 : 1;
+}
+
 std::string Json(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -592,11 +711,13 @@ int main(int argc, char** argv) {
     return Picture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
   }
   if (args.size() == 2 && args[0] == "icon") return Icon(args[1]);
+  if (args.size() == 2 && args[0] == "resources") return Resources(args[1]);
+  if (args.size() >= 2 && args[0] == "syscolors") return SysColors({args.begin() + 1, args.end()});
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
                " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | children <title>"
                " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | controls <title>"
                " | click <title> <id> | settext <title> <id> <text> | key <title> <id> <vk> [index]"
-               " | regbytes <key> <value> [hex]\n");
+               " | regbytes <key> <value> [hex] | resources <title> | syscolors <index:rrggbb>...\n");
   return 2;
 }

@@ -6,8 +6,8 @@ import subprocess
 import tempfile
 import time
 
-from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, pack, probe, probe_records, registry_values, run,
-                     visible_window, wait_for, write_bmp)
+from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, near, pack, pixel, probe, probe_records,
+                     registry_values, run, screenshot, visible_window, wait_for, write_bmp)
 from test_media import write_tone
 
 
@@ -105,6 +105,28 @@ def set_dpi(dpi):
     probe("monitors")
 
 
+# The system colours of a high-contrast scheme with white text on black, by
+# their indexes: window, window text, button face and text, highlight and
+# its text, grey text, links, the 3-D edges and the window frame.
+HIGH_CONTRAST_BLACK = {5: "000000", 8: "ffffff", 15: "000000", 18: "ffffff", 13: "00ffff", 14: "000000",
+                       17: "3ff23f", 26: "ffff00", 20: "ffffff", 16: "808080", 22: "000000", 21: "ffffff",
+                       6: "ffffff"}
+
+
+def set_system_colors(colors):
+    """Sets system colours as the display settings do (every top-level
+    window hears of it); returns the old ones."""
+    out = probe("syscolors", *["%d:%s" % item for item in colors.items()])
+    return {int(k[3:]): v for k, v in out.items() if k.startswith("old")}
+
+
+def light_pixels(shot, rect):
+    """How many pixels of a screen rectangle are light (white text, or the
+    yellow of links)."""
+    left, top, right, bottom = rect
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if min(pixel(shot, x, y)[:2]) > 200)
+
+
 class DialogTest(PlayerTest):
     def open_dialog(self, path, title):
         s = self.start(path, "/c")
@@ -192,6 +214,38 @@ class Configuration(DialogTest):
         self.assertEqual(values["Seconds"], ("REG_DWORD", "0xc"))
         self.assertEqual(values["ExitMouseMove"], ("REG_DWORD", "0x0"))
         self.assertEqual(values["Effect"][0], "REG_SZ")
+
+    def test_texts_show_in_a_high_contrast_scheme(self):
+        # Chosen before the dialog opens: Wine 8 gives a running program
+        # no new colours (a change while the dialog is open is a unit test).
+        title = "High Contrast"
+        path = pack_every_part(title)
+        old = set_system_colors(HIGH_CONTRAST_BLACK)
+        try:
+            s, window = self.open_dialog(path, title)
+            for page in ("general", "effects"):
+                if page == "effects":
+                    for _ in range(2):
+                        self.press(window, "ctrl+Tab")
+                    time.sleep(1.0)
+                shot = screenshot()
+                save_screenshot(title, "high-contrast-" + page)
+                # The push buttons are drawn by the visual style, in its own colours.
+                kinds = {row["id"]: row["kind"] for row in layout().values()}
+                texts = [c for c in controls(title).values() if c["visible"] and c["text"] and
+                         c["class"] in ("Static", "Button") and
+                         kinds.get(c["id"]) not in ("button", "default_button")]
+                self.assertGreater(len(texts), 2)
+                for c in texts:
+                    left, top, right, bottom = c["screen"]
+                    light = light_pixels(shot, c["screen"])
+                    # Light text on a dark face: some light pixels, most of them dark.
+                    self.assertGreater(light, 3, "%s %r cannot be read" % (c["class"], c["text"]))
+                    self.assertLess(light, (right - left) * (bottom - top) // 2, "%s %r" % (c["class"], c["text"]))
+            self.press(window, "Escape")
+            self.assertTrue(s.wait_end())
+        finally:
+            set_system_colors(old)
 
     def test_close_box_saves_and_a_second_run_reads_the_values_back(self):
         title = "Config Close Box"
@@ -358,11 +412,18 @@ class Configuration(DialogTest):
         # Tab goes in reading order; a radio group is entered at its checked button.
         self.assertEqual(self.focused(title, ids), "PageControl")
         order = []
-        for _ in range(7):
+        for _ in range(8):
             self.press(window, "Tab")
             order.append(self.focused(title, ids))
         self.assertEqual(order, ["edSeconds", "rbSequential", "cbDesktop", "btnAbout", "btnWebsite", "btnClose",
-                                 "PageControl"])
+                                 "Link", "PageControl"])
+        # The credit link is reached with the keyboard and Enter opens it.
+        self.press(window, "shift+Tab")
+        self.assertEqual(self.focused(title, ids), "Link")
+        self.press(window, "Return")
+        self.assertTrue(wait_for(lambda: s.new_addresses() == [ARGS.builder_page + "/?refid=scr"], 10),
+                        s.new_addresses())
+        self.assertTrue(s.running(), "Enter on the link closed the dialog")
         self.press(window, "shift+Tab")
         self.assertEqual(self.focused(title, ids), "btnClose")
         # Alt+letter, then a plain letter while the focus is on a radio button.

@@ -3,6 +3,7 @@ device that writes what it plays into files, video clips seen on the
 screen, and the wallpaper command (F2)."""
 
 import array
+import contextlib
 import glob
 import math
 import os
@@ -261,6 +262,38 @@ def bmp_size(path):
         int.from_bytes(head[28:30], "little")
 
 
+@contextlib.contextmanager
+def read_only_folder(folder):
+    """`folder`, empty and not writable, for the length of the block. Root
+    ignores a folder's modes: it gets a read-only mount over the folder
+    instead, or, where it may not mount, a file in the folder's place."""
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    undo = None
+    if os.geteuid() != 0:
+        os.chmod(folder, 0o555)
+        undo = lambda: os.chmod(folder, 0o755)  # noqa: E731
+    elif run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", folder]).returncode == 0:
+        undo = lambda: run(["umount", folder])  # noqa: E731
+    else:
+        os.rmdir(folder)
+        open(folder, "w").close()
+        undo = lambda: os.remove(folder)  # noqa: E731
+    try:
+        with open(os.path.join(folder, "probe"), "w"):
+            pass
+        writable = True
+    except OSError:
+        writable = False
+    try:
+        if writable:
+            raise RuntimeError("could not make %s read-only" % folder)
+        yield
+    finally:
+        undo()
+
+
 class Wallpaper(MediaTest):
     def setUp(self):
         super().setUp()
@@ -302,6 +335,29 @@ class Wallpaper(MediaTest):
                 self.assertTrue(s.running(), "F2 ended the run")
                 run(["xdotool", "keyup", "F2"])
                 self.assertTrue(s.wait_end(), "the release of F2 did not end the run")
+
+    def test_f2_into_a_read_only_folder_tells_the_failure_on_screen_and_a_mouse_move_ends_the_run(self):
+        dark = os.path.join(ARGS.work, "dark.bmp")
+        write_bmp(dark, 64, 48, lambda x, y: (20, 20, 60))
+        title = "F2 Read Only"
+        with read_only_folder(os.path.dirname(self.target)):
+            s, window = self.start_full_screen(title, colors=[], extra_items=[{"file": dark, "size_mode": "stretch"}],
+                                               settings={"seconds": 60})
+            try:
+                self.f2(window)
+                # The failure's notice, longer than the one of the command
+                # at work, on the saver's own screen; no box of its own.
+                notice = wait_for(lambda: (lambda shot: shot if near(pixel(shot, 380, 205), (255, 255, 255))
+                                           else None)(screenshot()), 10)
+                self.assertIsNotNone(notice, "no failure notice on the screen")
+                self.assertTrue(near(pixel(notice, 700, 300), (20, 20, 60)), pixel(notice, 700, 300))
+                self.assertEqual(viewable_window_count(title), 1, "another window beside the saver's")
+                self.assertTrue(s.running(), "F2 ended the run")
+                run(["xdotool", "mousemove", "600", "600"])
+                self.assertTrue(s.wait_end(), "a mouse move after the failure did not end the run")
+            finally:
+                run(["xdotool", "keyup", "F2"])
+        self.assertFalse(os.path.exists(self.target))
 
     def test_f2_does_nothing_without_the_keyboard_condition(self):
         s, window = self.start_full_screen("F2 No Keyboard", settings={"exit_keyboard": False})

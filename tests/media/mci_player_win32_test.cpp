@@ -147,6 +147,34 @@ TEST_F(MciTest, ANotificationOfADeviceClosedSinceCountsAsAborted) {
   }
 }
 
+// A completion still waiting in the queue when its device is closed and
+// another opened (MCI reuses device numbers) belongs to the old opening:
+// it never counts as the new one's.
+TEST_F(MciTest, ALateCompletionOfAClosedOpeningNeverCountsForTheNextOne) {
+  MciPlayer& player = Player();
+  player.SetFileName(Wav("short.wav", 0.05));
+  player.Open();
+  const MCIDEVICEID first = player.device();
+  player.Play();
+  // The track ends and its completion is posted, but no message is taken yet.
+  Sleep(1500);
+  player.Close();
+  player.SetFileName(Wav("next.wav", 5));
+  player.Open();
+  EXPECT_EQ(player.device(), first) << "MCI gave the next opening another number; the case is not the one meant";
+  int accepted = 0;
+  while (const auto n = WaitNotification(1000)) accepted += player.OnNotify(n->flags, n->device) ? 1 : 0;
+  EXPECT_EQ(accepted, 0);
+  // The new opening's own completions still arrive.
+  player.SetFileName(Wav("last.wav", 0.1));
+  player.Open();
+  player.Play();
+  const auto n = WaitNotification(10000);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_TRUE(player.OnNotify(n->flags, n->device));
+  EXPECT_EQ(player.notify_value(), NotifyValue::kSuccessful);
+}
+
 TEST_F(MciTest, WhatCannotBeOpenedThrowsWithMcisText) {
   MciPlayer& player = Player();
   test::WriteFileBytes(dir_ / "what.xyz", {1, 2, 3});

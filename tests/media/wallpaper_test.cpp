@@ -57,6 +57,18 @@ TEST(EncodeBmp24, DecodesToTheSamePixels) {
     for (int32_t x = 0; x < 13; ++x) ASSERT_EQ(drawn.GetPixel(x, y) & 0xFFFFFF, picture.GetPixel(x, y) & 0xFFFFFF);
 }
 
+// The file is written row by row; the whole-file encoding is its reference.
+TEST(WriteBmp24File, WritesTheBytesOfTheWholeFileEncoding) {
+  test::ScratchDir dir;
+  for (const int32_t width : {12, 13}) {
+    SCOPED_TRACE(width);
+    const Bitmap32 picture = test::PhotoPicture(width, 5);
+    const auto file = dir.path() / "picture.bmp";
+    WriteBmp24File(picture, file);
+    EXPECT_EQ(test::ReadFileBytes(file), EncodeBmp24(picture));
+  }
+}
+
 class WallpaperFileTest : public ::testing::Test {
  protected:
   WallpaperFileTest() : temp_(dir_.path()) {}

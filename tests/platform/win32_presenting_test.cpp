@@ -48,6 +48,27 @@ TEST(Win32GuiThread, PostedWorkRunsWhileThePumpWaits) {
   EXPECT_TRUE(ran);
 }
 
+// A wait for a worker runs only the worker's calls: a message for another
+// window (a close, a DPI change) could free the waiting object under it.
+TEST(Win32GuiThread, ThePumpLeavesOtherWindowsMessagesForTheProgramsLoop) {
+  Win32GuiThread gui;
+  const HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
+  std::atomic<bool> synchronized{false};
+  bool posted = false;
+  std::thread worker([&] {
+    gui.Synchronize([&] { synchronized = true; });
+    gui.Post([&] { posted = true; });
+  });
+  gui.PumpUntil([&] { return synchronized.load() && posted; });
+  worker.join();
+  EXPECT_TRUE(IsWindow(other)) << "the pump dispatched another window's close";
+  MSG m;
+  EXPECT_TRUE(PeekMessageA(&m, other, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+  DestroyWindow(other);
+}
+
 TEST(Win32GuiThread, AQuitRequestWaitsForThePumpToFinish) {
   Win32GuiThread gui;
   PostQuitMessage(3);
