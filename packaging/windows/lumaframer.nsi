@@ -9,7 +9,13 @@
 ; /S installs silently (for all users when run as an administrator, else for
 ; the current user; /AllUsers or /CurrentUser choose).
 
-Unicode true
+; The x86_64 installer is a 64-bit program itself: it runs where no 32-bit
+; code does.
+!if ${ARCH} == "x86_64"
+  Target amd64-unicode
+!else
+  Target x86-unicode
+!endif
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
