@@ -47,14 +47,24 @@ def dpkg(*args):
     return subprocess.run(["dpkg-query", *args], capture_output=True, text=True).stdout.strip()
 
 
-def owner_source(path):
-    """(source package, binary package) of a file dpkg installed, else None."""
-    out = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True).stdout
-    if not out:
-        return None
-    binary = out.split(":")[0].split(",")[0].strip()
-    source = dpkg("-W", "-f", "${source:Package}", binary) or binary
-    return source, binary
+def owners(paths):
+    """{path: (source package, binary package)} of the files dpkg installed,
+    asked in one go (a dpkg call per file would take most of the run)."""
+    if not paths:
+        return {}
+    out = subprocess.run(["dpkg", "-S", *paths], capture_output=True, text=True).stdout
+    binaries = {}
+    for line in out.splitlines():
+        package, _, path = line.partition(": ")
+        binaries[path] = package.split(",")[0].strip()
+    names = sorted(set(binaries.values()))
+    sources = {}
+    if names:
+        listing = dpkg("-W", "-f", "${binary:Package} ${Package} ${source:Package}\n", *names)
+        for line in listing.splitlines():
+            full, name, source = (line.split() + ["", "", ""])[:3]
+            sources[full] = sources[name] = source or name
+    return {path: (sources.get(b, b), b) for path, b in binaries.items()}
 
 
 def linked_archives(builds):
@@ -80,16 +90,17 @@ def linked_sources(builds, rows):
     by_archive = {a: r for r in rows for a in r.archives}
     sources = {}
     builds_real = [os.path.realpath(b) + os.sep for b in builds]
+    ours = {a for a in archives if any(a.startswith(b) for b in builds_real)}
+    owned = owners(sorted(a for a in archives if a not in ours and os.path.basename(a) not in by_archive))
     for archive, programs in sorted(archives.items()):
-        if any(archive.startswith(b) for b in builds_real):
+        if archive in ours:
             continue  # our own code
         row = by_archive.get(os.path.basename(archive))
         if row:
             sources[row.source] = built_version(archive, row.source)
-            continue
-        owner = owner_source(archive)
-        if owner:
-            sources[owner[0]] = dpkg("-W", "-f", "${Version}", owner[1])
+        elif archive in owned:
+            source, binary = owned[archive]
+            sources[source] = dpkg("-W", "-f", "${Version}", binary)
         else:
             faults.append(f"{archive} (linked into {', '.join(sorted(set(programs)))}): no row of {TABLE} names it")
     return sources, faults

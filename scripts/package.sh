@@ -50,28 +50,33 @@ rm -f "$dist"/lumaframer_*.deb "$dist"/lumaframer-*-windows-*.zip "$dist"/lumafr
 # --- The licence list -----------------------------------------------------------
 builds=()
 for arch in x86_64 i686; do [ -z "${win[$arch]:-}" ] || builds+=("${win[$arch]}"); done
+t0=$SECONDS
 "$root/scripts/licences.py" --out "$work/licences.txt" "${builds[@]}" || die "the licence list does not match the programs"
+say "the licence list matches the programs' link maps ($((SECONDS - t0)) s)"
 
 # --- Windows: zip and installer per architecture ------------------------------------
 for arch in x86_64 i686; do
   [ -n "${win[$arch]:-}" ] || continue
+  t0=$SECONDS
   name=lumaframer-$version-windows-$arch
   stage=$work/$name
   mkdir -p "$stage"
   cp "${win[$arch]}/tools/lumaframer.exe" "${win[$arch]}/tools/lumaframer.com" "${win[$arch]}/tools/lumaframer.scr" "$stage/"
   sed 's/$/\r/' "$work/licences.txt" >"$stage/licences.txt"
-  (cd "$work" && zip -q -X -9 -r "$dist/$name.zip" "$name")
-  say "wrote $dist/$name.zip"
+  (cd "$work" && zip -q -X -r "$dist/$name.zip" "$name")
+  say "wrote $dist/$name.zip ($((SECONDS - t0)) s)"
+  t0=$SECONDS
 
   size_kb=$(du -sk "$stage" | cut -f1)
   makensis -V2 -NOCD -DARCH="$arch" -DVERSION="$version" -DNUMBERS="$numbers" -DFILES="$stage" \
     -DICON="$root/saver/lumaframer.ico" -DSIZE_KB="$size_kb" -DOUT="$dist/lumaframer-$version-setup-$arch.exe" \
     "$pkg/windows/lumaframer.nsi" >"$work/makensis-$arch.log" 2>&1 ||
     { cat "$work/makensis-$arch.log" >&2; die "makensis failed for $arch"; }
-  say "wrote $dist/lumaframer-$version-setup-$arch.exe"
+  say "wrote $dist/lumaframer-$version-setup-$arch.exe ($((SECONDS - t0)) s)"
 done
 
 # --- The Debian package -------------------------------------------------------------
+t0=$SECONDS
 deb_arch=$(dpkg --print-architecture)
 deb=$work/deb
 install -d "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/lumaframer" "$deb/usr/share/doc/lumaframer" \
@@ -154,5 +159,11 @@ sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$deb_arch/" -e "s/@DEPENDS@/$depends
 chmod 644 "$deb/DEBIAN/control" "$deb/DEBIAN/md5sums"
 out=$dist/lumaframer_${version}_$deb_arch.deb
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$out" >/dev/null
-say "wrote $out"
-lintian --fail-on error --suppress-tags-from-file /dev/null "$out" >&2 || die "lintian found errors in $out"
+say "wrote $out ($((SECONDS - t0)) s)"
+t0=$SECONDS
+# lintian warns when run as root, as CI does; the warning is no finding.
+rc=0
+lintian --fail-on error "$out" >"$work/lintian.log" 2>&1 || rc=$?
+grep -v 'running with root privileges' "$work/lintian.log" >&2 || true
+[ $rc -eq 0 ] || die "lintian found errors in $out"
+say "lintian found no error ($((SECONDS - t0)) s)"

@@ -15,6 +15,7 @@ from e2e_lib import ARGS, PlayerTest, near, pixel, run, screenshot, visible_wind
 from test_command_studio import StudioPage
 
 RED, GREEN = (230, 20, 20), (20, 230, 20)
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def package(pattern):
@@ -251,6 +252,18 @@ class WindowsZip(PackageTest):
         self.assertEqual(sorted(n.split("/", 1)[1] for n in names if not n.endswith("/")),
                          ["licences.txt", "lumaframer.com", "lumaframer.exe", "lumaframer.scr"])
         programs = os.path.join(target, top)
+        # The licence list names every library of the table, which matches
+        # what the programs of this build link (their link maps).
+        build = os.path.dirname(os.path.dirname(os.path.abspath(ARGS.player)))
+        r = run([os.path.join(ROOT, "scripts", "licences.py"), build], timeout=300)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(programs, "licences.txt"), encoding="utf-8") as f:
+            listed = f.read()
+        with open(os.path.join(ROOT, "packaging", "third-party.tsv")) as f:
+            for row in f:
+                if row.strip() and not row.startswith("#"):
+                    source = row.split("\t")[0]
+                    self.assertIn("\n  %s " % source, listed.replace("\r\n", "\n"))
         folder = picture_folder("Zip Show")
         out = os.path.join(ARGS.work, "Zip Show.scr")
         r = run(["wine", os.path.join(programs, "lumaframer.com"), "pack", "-o", wine_path(out), wine_path(folder)],
