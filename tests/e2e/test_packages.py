@@ -131,19 +131,22 @@ class DebianPackage(PackageTest):
 
 
 class WindowsInstaller(PackageTest):
-    """The installer in a fresh prefix of its own, as an administrator
-    installs it silently (Wine's user is one): into Program Files."""
+    """The installer in a fresh prefix of its own, silently, as an
+    administrator installs it for all users (Wine's user is one, so that is
+    the default) and as anyone installs it for themselves."""
     pattern = "lumaframer-*-setup-x86_64.exe"
-    uninstall_key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumaframer"
-    folder_verb = "HKLM\\Software\\Classes\\Directory\\shell\\LumaframerStudio"
 
     def setUp(self):
         super().setUp()
         self.prefix = tempfile.mkdtemp(prefix="install-prefix-", dir=ARGS.work)
-        self.env = dict(os.environ, WINEPREFIX=self.prefix)
+        # Wine's menu builder would copy the Start menu into the desktop's
+        # menus (and note that in Wine's own keys): not what is tested here.
+        overrides = ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), "winemenubuilder.exe=d"]))
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDLLOVERRIDES=overrides)
         r = run(["wineboot", "-i"], env=self.env, timeout=180)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.wait_wine()
+        self.user = run(["wine", "cmd", "/c", "echo", "%USERNAME%"], env=self.env).stdout.strip()
         self.studio = None
 
     def tearDown(self):
@@ -176,30 +179,65 @@ class WindowsInstaller(PackageTest):
         return found
 
     def registry_mentions(self):
+        """The registry's lines that name us, outside Wine's own keys."""
         lines = []
         for name in ("system.reg", "user.reg"):
+            section = ""
             with open(os.path.join(self.prefix, name), encoding="utf-8", errors="replace") as f:
-                lines += [line.strip() for line in f if "lumaframer" in line.lower()]
+                for line in f:
+                    if line.startswith("["):
+                        section = line
+                    if "lumaframer" in line.lower() and not section.startswith("[Software\\\\Wine\\\\"):
+                        lines.append(line.strip())
         return lines
 
-    def test_silent_install_start_menu_studio_pack_and_clean_uninstall(self):
-        before = self.files()
-        self.assertEqual(self.registry_mentions(), [])
-        r = self.wine(self.file, "/S", timeout=300)
+    def mode(self, all_users):
+        """Where a mode's install goes: (programs folder, Start-menu entry, registry root)."""
+        drive = os.path.join(self.prefix, "drive_c")
+        if all_users:
+            return (os.path.join(drive, "Program Files", "Lumaframer"),
+                    os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                                 "Lumaframer Studio.lnk"), "HKLM")
+        home = os.path.join(drive, "users", self.user, "AppData")
+        return (os.path.join(home, "Local", "Programs", "Lumaframer"),
+                os.path.join(home, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
+                             "Lumaframer Studio.lnk"), "HKCU")
+
+    def install(self, all_users, switches):
+        """Installs silently; checks the files, the Start-menu entry and the keys."""
+        programs, start_menu, hive = self.mode(all_users)
+        r = self.wine(self.file, *switches, timeout=300)
         self.assertEqual(r.returncode, 0, r.stderr[-2000:])
         self.wait_wine()
-        programs = os.path.join(self.prefix, "drive_c", "Program Files", "Lumaframer")
         self.assertEqual(sorted(os.listdir(programs)),
                          ["licences.txt", "lumaframer.com", "lumaframer.exe", "lumaframer.scr", "uninstall.exe"])
-        start_menu = os.path.join(self.prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
-                                  "Programs", "Lumaframer Studio.lnk")
         self.assertTrue(os.path.isfile(start_menu), "no Start-menu entry")
-        self.assertTrue(self.key_exists(self.uninstall_key), "no uninstall key")
-        self.assertTrue(self.key_exists(self.folder_verb), "no folder verb")
-        version = self.wine("reg", "query", self.uninstall_key, "/v", "DisplayVersion").stdout
+        uninstall_key = hive + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumaframer"
+        verb = self.wine("reg", "query", hive + "\\Software\\Classes\\Directory\\shell\\LumaframerStudio\\command")
+        self.assertIn("lumaframer.exe\" studio \"%1\"", verb.stdout)
+        entry = self.wine("reg", "query", uninstall_key).stdout
+        for value in ("DisplayName", "DisplayVersion", "UninstallString", "QuietUninstallString"):
+            self.assertIn(value, entry)
         deb = package("lumaframer_*.deb")
         if deb:
-            self.assertIn(deb_version(deb), version)
+            self.assertIn(deb_version(deb), entry)
+        return programs
+
+    def uninstall(self, programs, switch, before):
+        """As Apps & features runs the quiet uninstaller: nothing of ours is left."""
+        r = self.wine(os.path.join(programs, "uninstall.exe"), switch, "/S")
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        self.wait_wine()  # the uninstaller goes on from a copy of itself
+        self.assertFalse(os.path.exists(programs))
+        # The per-user Programs folder is Windows' own (Wine makes it on demand).
+        left = sorted(f for f in self.files() - before if not f.endswith(os.path.join("Local", "Programs")))
+        self.assertEqual(left, [])
+        self.assertEqual(self.registry_mentions(), [])
+
+    def test_silent_install_for_all_users_studio_pack_and_clean_uninstall(self):
+        before = self.files()
+        self.assertEqual(self.registry_mentions(), [])
+        programs = self.install(True, ["/S"])
 
         # The installed studio answers on its port.
         folder = picture_folder("Installed Show")
@@ -226,18 +264,11 @@ class WindowsInstaller(PackageTest):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         inspect = run([ARGS.lumaframer, "inspect", out])
         self.assertEqual(inspect.returncode, 0, inspect.stdout)
+        self.uninstall(programs, "/AllUsers", before)
 
-        # The uninstaller (run as Apps & features runs it) takes away all of it.
-        quiet = self.wine("reg", "query", self.uninstall_key, "/v", "QuietUninstallString").stdout
-        self.assertIn("/S", quiet)
-        r = self.wine(os.path.join(programs, "uninstall.exe"), "/AllUsers", "/S")
-        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
-        self.wait_wine()
-        self.assertFalse(os.path.exists(programs))
-        self.assertFalse(self.key_exists(self.uninstall_key))
-        self.assertFalse(self.key_exists(self.folder_verb))
-        self.assertEqual(sorted(self.files() - before), [])
-        self.assertEqual(self.registry_mentions(), [])
+        # For the current user only: the user's own Programs folder and keys.
+        programs = self.install(False, ["/S", "/CurrentUser"])
+        self.uninstall(programs, "/CurrentUser", before)
 
 
 class WindowsZip(PackageTest):
