@@ -9,6 +9,7 @@
 
 #include "author/ansi.h"
 #include "author/file_kinds.h"
+#include "author/program_version.h"
 #include "media/clip_info.h"
 #include "payload/extract.h"
 #include "payload/inflate.h"
@@ -72,6 +73,7 @@ class Inspector {
     result_.readable = true;
     try {
       FileSource source(saver_);
+      PlayerVersion(source, p);
       Sections(p);
       Header(p.header);
       Strings(p.extra);
@@ -99,6 +101,13 @@ class Inspector {
   void Warning(const std::string& what) {
     out_ << "  warning: " << what << "\n";
     ++result_.warnings;
+  }
+
+  // The version record of the player program before the payload; a player
+  // made before versions were recorded there, or another program, has none.
+  void PlayerVersion(ByteSource& source, const Payload& p) {
+    const auto version = ProgramVersion(source, p.layout.payload_start);
+    out_ << "player version: " << (version ? *version : "unknown (no version record in the program)") << "\n";
   }
 
   void Sections(const Payload& p) {

@@ -155,7 +155,7 @@ inline constexpr int32_t kEffectItemHeight = 16;
 
 // The About window: its client area and its controls, all placed directly
 // in it.
-enum class AboutItem : uint8_t { kTitle, kText, kLink, kBtnClose, kCount };
+enum class AboutItem : uint8_t { kTitle, kText, kLicences, kLink, kBtnClose, kCount };
 
 struct AboutRow {
   AboutItem item;
@@ -166,6 +166,8 @@ struct AboutRow {
 };
 
 inline constexpr int32_t kAboutWidth = 314, kAboutHeight = 168;
+inline constexpr std::string_view kLicencesNote =
+    "The libraries in this program and their licences are listed in licences.txt in Lumaframer's folder.";
 extern const std::array<AboutRow, static_cast<size_t>(AboutItem::kCount)> kAboutLayout;
 int ControlId(AboutItem item);
 

@@ -36,6 +36,9 @@ packages=(
   timgm6mb-soundfont  # the General MIDI sound font SDL2_mixer plays MIDI tracks with
   # the Linux player: Xlib with the shared-memory extension, the monitor list
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
+  # packages for users (scripts/package.sh): the Windows installers, the Debian
+  # package's manual page and check, the zip
+  nsis lintian help2man zip
   # the studio's browser tests: the real page in headless Chromium, driven by Selenium
   chromium chromium-driver python3-selenium
 )

@@ -163,6 +163,26 @@ if [ $win64_built -eq 1 ]; then check_windows_imports x86_64-w64-mingw32-objdump
 if [ $win32_built -eq 1 ]; then check_windows_imports i686-w64-mingw32-objdump "$builds/win32"; fi
 # ---- end of Windows builds ---------------------------------------------------
 
+# ---- The packages a user installs ---------------------------------------------
+# scripts/package.sh writes the Debian package, the zips and the installers;
+# the end-to-end tests (test_packages.py) install and run what it wrote.
+t0=$SECONDS
+unset LF_PACKAGES_DIR
+if [ $win64_built -eq 1 ] && [ -x "$builds/native/tools/lumaframer" ]; then
+  win32_build=()
+  if [ $win32_built -eq 1 ]; then win32_build=("$builds/win32"); fi
+  LF_DIST="$builds/dist" scripts/package.sh "$builds/native" "$builds/win64" "${win32_build[@]}" \
+    >"$builds/package.log" 2>&1
+  rc=$?
+  grep -E '^(package|licences|E):' "$builds/package.log" | tail -20
+  tally_step "packages" $rc
+  if [ $rc -eq 0 ]; then export LF_PACKAGES_DIR="$builds/dist"; fi
+else
+  tally_step "packages (they need the native and the x86_64 builds)" 1
+fi
+stage_time "package stage" $t0
+# ---- end of packages -----------------------------------------------------------
+
 # ---- End-to-end tests of the player --------------------------------------------
 # The real lumaframer.scr of the x86_64 build under Wine on a virtual display,
 # with screen savers packed by the native command (tests/e2e/run_e2e.sh).

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lf_version.h"
+
 #include "tools/cli.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"

@@ -344,8 +344,10 @@ TEST(AboutWindowWin32, ShowsItsTextsAndEndsWithEsc) {
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
     EXPECT_EQ(FindWindowA(nullptr, "About"), nullptr);
     const std::vector<std::string> expected =
-        with_site ? std::vector<std::string>{"A Title", "An Author", "http://www.example.org/site", "Close"}
-                  : std::vector<std::string>{"A Title", "Created by Unknown Author", "", "Close"};
+        with_site
+            ? std::vector<std::string>{"A Title", "An Author", std::string(kLicencesNote), "http://www.example.org/site",
+                                       "Close"}
+            : std::vector<std::string>{"A Title", "Created by Unknown Author", std::string(kLicencesNote), "", "Close"};
     EXPECT_EQ(g_about_seen.texts, expected);
     EXPECT_EQ(g_about_seen.link_visible, with_site);
     if (with_site) {

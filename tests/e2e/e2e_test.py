@@ -85,6 +85,8 @@ def main():
     parser.add_argument("--builder-page", required=True, help="the address F1 opens")
     parser.add_argument("--monitors", type=int, default=1,
                         help="the display's number of monitors: run the tests that need that many, and only those")
+    parser.add_argument("--packages", default=os.environ.get("LF_PACKAGES_DIR", ""),
+                        help="the folder scripts/package.sh wrote its packages into (default: $LF_PACKAGES_DIR)")
     parser.add_argument("filter", nargs="*", help="test names to run (default: all)")
     vars(ARGS).update(vars(parser.parse_args()))
 

@@ -10,6 +10,10 @@ from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, near, pack, pixel
                      registry_values, run, screenshot, visible_window, wait_for, write_bmp)
 from test_media import write_tone
 
+# The About window's line on the licences (config/panel_layout.h, kLicencesNote).
+LICENCES_NOTE = ("The libraries in this program and their licences are listed in licences.txt in "
+                 "Lumaframer's folder.")
+
 
 # --- Configuration dialog -----------------------------------------------------
 
@@ -480,7 +484,7 @@ class Configuration(DialogTest):
         self.assertIsNotNone(about, "no About window")
         texts = {c["id"]: c for c in probe_records("controls", "About")}
         self.assertEqual(sorted(c["text"] for c in texts.values() if c["class"] == "Static"),
-                         sorted([title, "Ann Author", site]))
+                         sorted([title, "Ann Author", site, LICENCES_NOTE]))
         link = [c for c in texts.values() if c["text"] == site][0]
         self.assertTrue(link["visible"])
         save_screenshot("About", "config-96dpi-about")
@@ -520,7 +524,8 @@ class Configuration(DialogTest):
         about = wait_for(lambda: visible_window("About", min_size=50), 10)
         self.assertIsNotNone(about, "no About window")
         statics = [c for c in probe_records("controls", "About") if c["class"] == "Static"]
-        self.assertEqual(sorted(c["text"] for c in statics if c["shown"]), sorted([title, "Created by Unknown Author"]))
+        self.assertEqual(sorted(c["text"] for c in statics if c["shown"]),
+                         sorted([title, "Created by Unknown Author", LICENCES_NOTE]))
         self.press(about, "Return")
         self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
         self.press(window, "Escape")
