@@ -6,6 +6,7 @@
 #include "payload/path_text.h"
 #include "studio/catalogue.h"
 #include "studio/edits.h"
+#include "studio/preview_api.h"
 #include "studio/project_paths.h"
 #include "studio/session.h"
 
@@ -220,6 +221,11 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/catalogue", GetCatalogue},  {"POST", "/api/build", PostBuild},
     {"GET", "/api/build", GetBuild},          {"POST", "/api/build/cancel", PostBuildCancel},
     {"POST", "/api/quit", PostQuit},          {"POST", "/api/heartbeat", PostHeartbeat},
+    // The previews (preview_api.cpp).
+    {"GET", "/api/preview/item", GetPreviewItem},
+    {"POST", "/api/preview/item", PostPreviewItem},
+    {"GET", "/api/preview/playlist", GetPlaylist},
+    {"POST", "/api/preview/show/control", PostShowControl},
 };
 
 }  // namespace
