@@ -285,11 +285,15 @@ void PlayShowStream(FrameStream& stream, PayloadSpec spec, PictureStore& picture
 
   const auto start = Clock::now();
   Bitmap32 last;
+  int32_t last_item = -2;
   PlayOffscreen(run, samples, [&](uint32_t ms, const Bitmap32& picture) {
     if (stream.cancelled()) return;
     if (!stream.WaitUntil(start + std::chrono::milliseconds(ms), true)) return;
-    if (picture == last) return;
+    // Sent when it changed, or when the item it belongs to did (a
+    // transition's last frame is the next item's picture).
+    if (picture == last && item_now == last_item) return;
     last = picture;
+    last_item = item_now;
     stream.Push(FramePart(picture, {{"X-Time", std::to_string(ms)}, {"X-Item", std::to_string(item_now)}}));
   });
 }
