@@ -6,6 +6,7 @@
 #include "author/png_write.h"
 #include "author/turbojpeg_io.h"
 #include "payload/path_text.h"
+#include "slideshow/caption_text.h"
 #include "slideshow/compose_item.h"
 #include "slideshow/mask_load.h"
 #include "studio/project.h"
@@ -126,6 +127,10 @@ PayloadSpec PreviewSpec(const Json& manifest, const fs::path& folder, const std:
   }
 }
 
+ItemComposer::ItemComposer(PictureStore& store) : store_(store), text_(std::make_unique<RendererCaptionText>()) {}
+
+ItemComposer::~ItemComposer() = default;
+
 Bitmap32 ItemComposer::Compose(const PayloadSpec& spec, size_t index, PreviewSize size, uint32_t seed) {
   const std::string name = "item " + std::to_string(index + 1);
   if (index >= spec.images.size())
@@ -161,7 +166,7 @@ Bitmap32 ItemComposer::Compose(const PayloadSpec& spec, size_t index, PreviewSiz
   std::lock_guard lock(mutex_);
   Random random(seed);
   try {
-    return ComposeItemFrame(spec.header, item, name, pictures, options, text_, random);
+    return ComposeItemFrame(spec.header, item, name, pictures, options, *text_, random);
   } catch (const ComposeError& e) {
     throw StudioError(422, e.what());
   }

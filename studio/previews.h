@@ -18,8 +18,11 @@
 #include "author/pack.h"
 #include "codec/picture.h"
 #include "gfx/bitmap32.h"
-#include "slideshow/caption_text.h"
 #include "studio/json_doc.h"
+
+namespace lf {
+class CaptionTextEngine;
+}
 
 namespace lf::studio {
 
@@ -78,7 +81,8 @@ PayloadSpec PreviewSpec(const Json& manifest, const std::filesystem::path& folde
 
 class ItemComposer {
  public:
-  explicit ItemComposer(PictureStore& store) : store_(store) {}
+  explicit ItemComposer(PictureStore& store);
+  ~ItemComposer();
 
   // Item `index` of `spec` as the player shows it on a screen of `size`, the
   // random choices drawn from `seed` as `lumaframer render --item` draws
@@ -91,7 +95,9 @@ class ItemComposer {
   // One frame at a time: memory stays bounded whatever pages ask, and the
   // text engine keeps its fonts between frames.
   std::mutex mutex_;
-  RendererCaptionText text_;
+  // The platform's text renderer, kept out of this header: Windows' headers
+  // rename its methods by macro where they come first.
+  std::unique_ptr<CaptionTextEngine> text_;
 };
 
 // A frame as the page receives it: JPEG (quality 90, colours unsampled so
