@@ -42,6 +42,11 @@ std::string FramePart(const Bitmap32& frame, std::vector<std::pair<std::string, 
 
 FrameStream::~FrameStream() {
   Cancel();
+  Finish();
+}
+
+void FrameStream::Finish() {
+  std::lock_guard lock(worker_mutex_);
   if (worker_.joinable()) worker_.join();
 }
 
@@ -144,7 +149,17 @@ bool FrameStream::paused() {
   return paused_;
 }
 
-Previews::~Previews() { EndStreams(); }
+Previews::~Previews() {
+  // The workers use the pictures kept here: they end before those go.
+  EndStreams();
+  std::vector<std::weak_ptr<FrameStream>> started;
+  {
+    std::lock_guard lock(mutex_);
+    started.swap(started_);
+  }
+  for (const auto& weak : started)
+    if (const auto stream = weak.lock()) stream->Finish();
+}
 
 std::shared_ptr<FrameStream> Previews::NewStream() {
   auto fresh = std::make_shared<FrameStream>();
@@ -152,6 +167,8 @@ std::shared_ptr<FrameStream> Previews::NewStream() {
   {
     std::lock_guard lock(mutex_);
     old = std::exchange(stream_, fresh);
+    std::erase_if(started_, [](const std::weak_ptr<FrameStream>& w) { return w.expired(); });
+    started_.push_back(fresh);
   }
   if (old) old->Cancel();
   return fresh;

@@ -73,6 +73,8 @@ class FrameStream {
   std::optional<std::string> Pop(std::chrono::milliseconds wait);
   bool done();
   void Cancel();
+  // Waits for the worker to end (after Cancel, at once).
+  void Finish();
   void Act(ShowAction action);
   bool paused();
 
@@ -87,6 +89,7 @@ class FrameStream {
   Clock::time_point paused_since_;
   Clock::duration paused_total_{};
   ShowAction action_ = ShowAction::kNone;
+  std::mutex worker_mutex_;  // Finish may come from two threads
   std::thread worker_;
 };
 
@@ -115,6 +118,7 @@ class Previews {
   ItemComposer composer_;
   std::mutex mutex_;
   std::shared_ptr<FrameStream> stream_;
+  std::vector<std::weak_ptr<FrameStream>> started_;  // ended ones may still wind down
   Random random_{static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
 };
 

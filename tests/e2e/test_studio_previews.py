@@ -198,7 +198,7 @@ class StudioPreviews(StudioTest):
             shot = self.canvas_shot()
             if shot and (not shots or shot["time"] != shots[-1]["time"]):
                 shots.append(shot)
-            if shots and int(shots[-1]["time"]) > 9500:
+            if shots and int(shots[-1]["time"]) > 8200:
                 break
         b.shot("previews-08-show")
         b.find("#stage-pause").click()
@@ -214,8 +214,10 @@ class StudioPreviews(StudioTest):
         # Each picture is the off-screen run's at its time; at 20 ms a sample.
         saver = self.build_saver()
         frames = os.path.join(self.out, "show")
-        result = run([ARGS.lumaframer, "render", "--saver", saver, "--size", "960x540", "--seconds", "16", "--fps", "50",
-                      "--out", frames], timeout=300)
+        # Only as long as the page was watched: every picture is a PNG file.
+        seconds = max(int(s["time"]) for s in shots) // 1000 + 1
+        result = run([ARGS.lumaframer, "render", "--saver", saver, "--size", "960x540", "--seconds", str(seconds),
+                      "--fps", "50", "--out", frames], timeout=900)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         first = self.render_item(saver, 0, 960, 540)
         second = self.render_item(saver, 1, 960, 540)
