@@ -284,10 +284,29 @@ OffscreenReport PlayOffscreen(const OffscreenOptions& options, const std::vector
   show.Start();
   finish_transitions();
   while (next < sample_ms.size()) {
+    if (options.steer && !clips.device().end()) {
+      const OffscreenSteer steer = options.steer(show.shown_index());
+      if (steer.action == OffscreenSteer::Action::kStop) break;
+      const auto count = static_cast<int32_t>(payload.images.size());
+      if (steer.action != OffscreenSteer::Action::kGoOn && count > 1) {
+        if (steer.action == OffscreenSteer::Action::kShow)
+          show.scheduler().set_current_image(std::clamp(steer.item, 0, count - 1));
+        ++report.steps;
+        show.TimerTimer();
+        finish_transitions();
+        continue;
+      }
+    }
     const uint32_t now = clock.TickCount();
     // The next event: a clip's end, or else the timer.
     const std::optional<uint32_t> clip_end = clips.device().end();
     const std::optional<uint32_t> event = clip_end ? clip_end : host.on() ? std::optional(host.deadline()) : std::nullopt;
+    if (options.steer && (!event || *event > sample_ms[next])) {
+      // One sample at a time, so that the steering is asked before each.
+      clock.Advance(sample_ms[next] > now ? sample_ms[next] - now : 0);
+      sink(sample_ms[next++], picture());
+      continue;
+    }
     if (!event || *event > sample_ms.back()) {
       // Nothing changes the screen any more within the samples.
       emit_before(UINT32_MAX);

@@ -27,6 +27,13 @@ struct OffscreenMonitor {
   int32_t height = 0;
 };
 
+// What a steered run does next (a preview's next and previous).
+struct OffscreenSteer {
+  enum class Action { kGoOn, kNext, kShow, kStop };
+  Action action = Action::kGoOn;
+  int32_t item = 0;  // the item kShow shows
+};
+
 struct OffscreenOptions {
   std::filesystem::path saver;  // the screen saver file
   // The primary monitor, and the others right of it in order.
@@ -38,6 +45,10 @@ struct OffscreenOptions {
   // all the monitors; black when empty or where it does not reach.
   Bitmap32 desktop;
   int64_t cache_budget = int64_t{256} * 1024 * 1024;
+  // When set, asked before each sample with the item shown last: the run
+  // goes on, shows the next item now (by the order rules) or a given one, or
+  // ends (no more samples). Not asked while a clip plays.
+  std::function<OffscreenSteer(int32_t shown_item)> steer;
 };
 
 struct OffscreenReport {

@@ -120,34 +120,25 @@ void ComposeFrameInto(Bitmap32& frame, const Bitmap32& background, const CachedP
   DrawCaption(frame, CaptionOf(item), screen, text);
 }
 
-Bitmap32 ComposePayloadItem(const std::filesystem::path& saver, const Payload& payload, size_t index,
-                            const ComposeOptions& options, const TempFolder& temp,
-                            CaptionTextEngine& text, Random& random) {
-  const std::string name = "item " + std::to_string(index);
-  if (index >= payload.images.size()) {
-    throw ComposeError(name + " does not exist: the screen saver has " +
-                       std::to_string(payload.images.size()) + " items (numbered from 0)");
-  }
-  const MediaItem& item = payload.images[index];
-  if (IsVideoExtension(item.ext)) {
-    throw ComposeError(name + " is a video clip (" + item.ext + "); only pictures can be composed");
-  }
+Bitmap32 ComposeItemFrame(const PayloadHeader& stored, const MediaItem& item, const std::string& name,
+                          const ItemFramePictures& pictures, const ComposeOptions& options, CaptionTextEngine& text,
+                          Random& random) {
   const int32_t w = options.width, h = options.height;
 
   // The background as the run builds it at its start, then redrawn for the
   // item when the screen saver asks for a new background with every item.
-  PayloadHeader header = payload.header;
+  PayloadHeader header = stored;
   ChooseRandomBackground(header, random);
   if (header.background_per_item) ChooseRandomBackground(header, random);
   Bitmap32 background;
-  if (payload.HasBackground()) {
+  if (pictures.background) {
     Picture picture;
     try {
       DecodeOptions decode;
       // A tiled picture is drawn at its own size; fitted or centred ones
       // never need more than the screen.
       if (header.background_picture_mode != 0) decode.target_width = w, decode.target_height = h;
-      picture = LoadItem(saver, payload.BackgroundLocation(), temp.ItemFile("SSBG", header.background_ext), decode);
+      picture = pictures.background(decode);
     } catch (const std::exception& e) {
       throw ComposeError(std::string("the background picture cannot be loaded: ") + e.what());
     }
@@ -162,16 +153,42 @@ Bitmap32 ComposePayloadItem(const std::filesystem::path& saver, const Payload& p
     DecodeOptions decode;
     // Fitted and stretched pictures are never drawn larger than the screen.
     if (mode == 0 || mode == 1) decode.target_width = w, decode.target_height = h;
-    picture = CachePicture(LoadItem(saver, payload.ImageLocation(index), temp.ItemFile("SSIMG", item.ext), decode));
+    picture = pictures.picture(decode);
   } catch (const std::exception& e) {
     throw ComposeError(name + " cannot be shown: " + e.what());
   }
 
   Bitmap32 mask;
-  if (item.mask_index >= 0) mask = LoadMask(saver, payload, item.mask_index, temp);
+  const bool masked = item.mask_index >= 0;
+  if (masked) mask = pictures.mask ? pictures.mask() : Bitmap32();
   const TextExtent screen = options.screen.width > 0 && options.screen.height > 0 ? options.screen : TextExtent{w, h};
-  return ComposeFrame(background, picture, item, header.stretch, item.mask_index >= 0 ? &mask : nullptr, screen,
-                      text, random);
+  return ComposeFrame(background, picture, item, header.stretch, masked ? &mask : nullptr, screen, text, random);
+}
+
+Bitmap32 ComposePayloadItem(const std::filesystem::path& saver, const Payload& payload, size_t index,
+                            const ComposeOptions& options, const TempFolder& temp,
+                            CaptionTextEngine& text, Random& random) {
+  const std::string name = "item " + std::to_string(index);
+  if (index >= payload.images.size()) {
+    throw ComposeError(name + " does not exist: the screen saver has " +
+                       std::to_string(payload.images.size()) + " items (numbered from 0)");
+  }
+  const MediaItem& item = payload.images[index];
+  if (IsVideoExtension(item.ext)) {
+    throw ComposeError(name + " is a video clip (" + item.ext + "); only pictures can be composed");
+  }
+  ItemFramePictures pictures;
+  if (payload.HasBackground()) {
+    pictures.background = [&](const DecodeOptions& decode) {
+      return LoadItem(saver, payload.BackgroundLocation(), temp.ItemFile("SSBG", payload.header.background_ext),
+                      decode);
+    };
+  }
+  pictures.picture = [&](const DecodeOptions& decode) {
+    return CachePicture(LoadItem(saver, payload.ImageLocation(index), temp.ItemFile("SSIMG", item.ext), decode));
+  };
+  pictures.mask = [&] { return LoadMask(saver, payload, item.mask_index, temp); };
+  return ComposeItemFrame(payload.header, item, name, pictures, options, text, random);
 }
 
 }  // namespace lf

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "base/random.h"
 #include "codec/picture.h"
@@ -71,6 +73,26 @@ struct ComposeOptions {
   // The primary screen the caption is placed on; the frame's size when zero.
   TextExtent screen{};
 };
+
+// Where the pictures of one item's frame come from: a screen saver's
+// payload, or an editor's files made ready as pack stores them. Each is
+// asked for with the decoding the frame needs, and may throw.
+struct ItemFramePictures {
+  // The background picture; empty when the screen saver has none.
+  std::function<Picture(const DecodeOptions&)> background;
+  std::function<CachedPicture(const DecodeOptions&)> picture;
+  // The item's mask, asked for only when the item has one; an empty bitmap
+  // hides the picture, as in the player.
+  std::function<Bitmap32()> mask;
+};
+
+// Composes picture item `item` (named `name` in errors) of a screen saver
+// with settings `header` as the player shows it on a screen of
+// options.width × height, the background built as at the start of a run.
+// Throws ComposeError for a picture or background that cannot be loaded.
+Bitmap32 ComposeItemFrame(const PayloadHeader& header, const MediaItem& item, const std::string& name,
+                          const ItemFramePictures& pictures, const ComposeOptions& options, CaptionTextEngine& text,
+                          Random& random);
 
 // Composes item `index` of the screen saver `saver` (its payload already
 // read) as the player would show it on a screen of options.width × height,

@@ -7,6 +7,7 @@
 #include "studio/catalogue.h"
 #include "studio/edits.h"
 #include "studio/music_api.h"
+#include "studio/preview_api.h"
 #include "studio/project_paths.h"
 #include "studio/session.h"
 #include "studio/try_install_api.h"
@@ -229,6 +230,11 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/try/stop", PostTryStop},
     {"POST", "/api/install", PostInstall},
     {"GET", "/api/install", GetInstall},
+    // The previews (preview_api.cpp).
+    {"GET", "/api/preview/item", GetPreviewItem},
+    {"POST", "/api/preview/item", PostPreviewItem},
+    {"GET", "/api/preview/playlist", GetPlaylist},
+    {"POST", "/api/preview/show/control", PostShowControl},
 };
 
 }  // namespace

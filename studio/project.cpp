@@ -227,15 +227,24 @@ bool Project::Replace(Json manifest, int64_t revision) {
   if (!manifest.is_object()) throw StudioError(400, "The manifest must be a JSON object.");
   std::lock_guard lock(mutex_);
   if (revision != revision_) return false;
-  // Names leading outside the folder stay only as the user's manifest had them.
+  CheckNamesLocked(manifest);
+  Step(std::move(manifest));
+  return true;
+}
+
+// Names leading outside the folder stay only as the user's manifest had them.
+void Project::CheckNamesLocked(const Json& manifest) const {
   const std::set<std::string> known = OutsideNames(history_[at_]);
   for (const auto& name : OutsideNames(manifest)) {
     bool had = known.count(name) > 0;
     for (size_t i = 0; i < history_.size() && !had; ++i) had = OutsideNames(history_[i]).count(name) > 0;
     if (!had) throw StudioError(403, name + ": not a name inside the project's folder");
   }
-  Step(std::move(manifest));
-  return true;
+}
+
+void Project::CheckNames(const Json& manifest) const {
+  std::lock_guard lock(mutex_);
+  CheckNamesLocked(manifest);
 }
 
 void Project::Change(const std::function<void(Json&)>& edit) {

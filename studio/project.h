@@ -84,6 +84,9 @@ class Project {
   // name that reaches outside the folder and was not in the manifest
   // already, StudioError(400) for a manifest that is not an object.
   bool Replace(Json manifest, int64_t revision);
+  // Throws StudioError(403), as Replace does, for a name in `manifest`
+  // that reaches outside the folder and was never in the manifest.
+  void CheckNames(const Json& manifest) const;
   // One change made from the current document, as one step.
   void Change(const std::function<void(Json&)>& edit);
   bool Undo();
@@ -96,6 +99,7 @@ class Project {
 
  private:
   void Step(Json next);  // under mutex_
+  void CheckNamesLocked(const Json& manifest) const;  // under mutex_
   void Changed(const Json& doc);
 
   std::filesystem::path folder_;

@@ -7,6 +7,7 @@
 
 #include "studio/api.h"
 #include "studio/page_files.h"
+#include "studio/preview_api.h"
 #include "studio/security.h"
 #include "studio/sockets.h"
 #include "studio/uploads.h"
@@ -185,6 +186,9 @@ StudioServer::StudioServer(const SessionOptions& options, int port)
       SetJson(res, ErrorResponse(e.status(), e.what()));
     }
   });
+
+  // The streamed previews and the music files, before the JSON routes.
+  AddPreviewRoutes(svr, session);
 
   auto api = [&session](const httplib::Request& req, httplib::Response& res) {
     ApiRequest request{req.method, req.path, {}, req.body};

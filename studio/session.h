@@ -16,6 +16,7 @@
 #include "studio/events.h"
 #include "studio/presence.h"
 #include "studio/project.h"
+#include "studio/show_stream.h"
 #include "studio/thumbnails.h"
 #include "studio/try_run.h"
 
@@ -46,6 +47,7 @@ class Session {
   Thumbnailer& thumbs() { return *thumbs_; }
   AutoSaver& saver() { return saver_; }
   TryInstall& try_install() { return try_install_; }
+  Previews& previews() { return *previews_; }
 
   // Asks the studio to end (Quit, Ctrl+C); it ends once no build runs.
   void RequestEnd(const std::string& why);
@@ -64,6 +66,8 @@ class Session {
   std::unique_ptr<Thumbnailer> thumbs_;
   std::mutex mutex_;
   std::optional<std::string> end_;
+  // Last, so that its streams end first.
+  std::unique_ptr<Previews> previews_ = std::make_unique<Previews>();
 };
 
 }  // namespace lf::studio

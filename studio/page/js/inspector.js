@@ -6,11 +6,13 @@
 import { showActivity } from "./activity.js";
 import { fill, h, icon } from "./dom.js";
 import { FieldSet, MIXED, checkField, colourField, numberField, selectField, textField } from "./fields.js";
-import { thumbUrl, removeSelected, showSeconds } from "./grid.js";
+import { removeSelected, showSeconds } from "./grid.js";
 import {
   CAPTION_DEFAULTS, captionField, child, colourHex, field, formatBytes, itemFile, itemObject, items, plural,
   pruneChild, setMember, tidyItem,
 } from "./model.js";
+import { createItemPreview } from "./preview_item.js";
+import { previewStage } from "./preview_setup.js";
 import { onSelection, selected } from "./selection.js";
 import { command, edit, store, subscribe } from "./store.js";
 
@@ -106,9 +108,7 @@ export function createInspector(panel) {
   const title = h("h2", {});
   const subtitle = h("span", { class: "muted" });
   const missingNote = h("div", { class: "notice danger", hidden: true });
-  const previewImg = h("img", { alt: "" });
-  const preview = h("figure", { class: "preview-slot", "aria-hidden": "true" }, previewImg);
-  previewImg.addEventListener("error", () => preview.replaceChildren(icon("item")));
+  const preview = createItemPreview({ onPlayEffect: () => previewStage()?.playEffect("random", preview.size()) });
 
   const time = numberField({
     id: "item-seconds", label: "Time on screen", unit: "seconds", min: 1, max: 86400, optional: true,
@@ -249,7 +249,7 @@ export function createInspector(panel) {
   const body = h("div", {},
     h("div", { class: "inspector-head" }, title, subtitle),
     missingNote,
-    preview,
+    preview.element,
     h("section", { class: "group", "aria-label": "On screen" },
       fields.add(time), fields.add(size), fields.add(mask)),
     h("section", { class: "group", "aria-labelledby": "caption-heading" },
@@ -283,16 +283,12 @@ export function createInspector(panel) {
       const info = files.get(file);
       title.textContent = file;
       subtitle.textContent = `Item ${chosen[0] + 1} of ${list.length}${info && info.size ? ` · ${formatBytes(info.size)}` : ""}`;
-      if (!missing.length && previewImg.dataset.file !== file) {
-        previewImg.dataset.file = file;
-        previewImg.src = thumbUrl(file, 512);
-        preview.replaceChildren(previewImg);
-      }
-      preview.hidden = missing.length > 0;
+      preview.element.hidden = missing.length > 0;
+      if (!missing.length) preview.refresh();
     } else {
       title.textContent = `${chosen.length} items`;
       subtitle.textContent = "Changes apply to all of them.";
-      preview.hidden = true;
+      preview.element.hidden = true;
     }
     missingNote.hidden = missing.length === 0;
     if (missing.length) {

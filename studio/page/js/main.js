@@ -8,6 +8,7 @@ import { announce, byId, fill, h, icon } from "./dom.js";
 import { connect, onServerEvent, showEnded } from "./events.js";
 import { createGrid } from "./grid.js";
 import { createInspector } from "./inspector.js";
+import { setUpPreviews } from "./preview_setup.js";
 import { plural } from "./model.js";
 import { selectOnly } from "./selection.js";
 import { adopt, command, edit, flush, followRevision, load, setSaveError, store, subscribe } from "./store.js";
@@ -270,6 +271,7 @@ async function main() {
     const id = tabs.current();
     if (id && id !== "item" && sections[id]) sections[id].refresh(change);
   });
+  setUpPreviews(byTab.effects);
   setUpTopBar();
   setUpShortcuts();
   setUpProblems(tabs);
