@@ -159,7 +159,8 @@ export async function followRevision(revision) {
   following = getJson("/api/project");
   try {
     const project = await following;
-    if (!dirty && !inFlight && project.revision !== store.revision) adopt(project);
+    // Revisions only grow: an answer overtaken by an undo or redo is older.
+    if (!dirty && !inFlight && project.revision > store.revision) adopt(project);
   } catch {
     // The end of the studio is shown by the event stream.
   } finally {

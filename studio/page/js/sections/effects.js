@@ -88,7 +88,7 @@ export function effectsPanel(panel) {
     h("div", { class: "field" }, h("label", { class: "visually-hidden", for: "effect-filter" }, "Find an effect"), filter),
     groups.map((g) => g.details));
 
-  fields.refresh = () => {
+  fields.refresh = (change = {}) => {
     const chosen = chosenEffects(store.manifest, total);
     count.textContent = `${chosen.size} of ${total} chosen`;
     for (const g of groups) {
@@ -102,7 +102,8 @@ export function effectsPanel(panel) {
       g.countEl.textContent = `${on} of ${g.boxes.length}`;
     }
     const speed = read("settings", "effect_speed", 4);
-    if (document.activeElement !== speedInput) speedInput.value = speed;
+    // Undo and redo move the slider even under the keyboard's focus.
+    if (change.replaced || document.activeElement !== speedInput) speedInput.value = speed;
     speedValue.textContent = String(speed);
     speedInput.setAttribute("aria-valuetext", `${speed} of ${speedRange.max}`);
     const found = store.problems.filter((p) => p.path === "effects" || p.path.startsWith("effects["));
