@@ -64,7 +64,11 @@ class StudioMusicFit(StudioTest):
         m = self.wait_manifest(lambda m: all(isinstance(i, dict) and "seconds" in i for i in m["items"]), 10)
         seconds = [i["seconds"] for i in m["items"]]
         self.assertLessEqual(max(seconds) - min(seconds), 1, seconds)
-        self.assertTrue(b.wait(lambda: b.text("#fit-line").startswith("show"), 10))
+        # The line shows the fitted show once the page has the new times.
+        def fitted():
+            found = re.match(r"show (\S+), music (\S+)", b.text("#fit-line"))
+            return found if found and abs(seconds_of(found.group(1)) - 67) <= n else None
+        b.wait(fitted, 10)
         line = re.match(r"show (\S+), music (\S+)", b.text("#fit-line"))
         self.assertIsNotNone(line, b.text("#fit-line"))
         self.assertEqual(seconds_of(line.group(2)), 67)
