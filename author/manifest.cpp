@@ -433,9 +433,9 @@ std::vector<ManifestProblem> ManifestProblems(std::string_view text, const fs::p
   MapPaths(root, "", paths);
   std::vector<JsonError> found;
   const PackOverrides none;
-  PayloadSpec spec;
+  PayloadSpec contents;
   try {
-    spec = ManifestReader(base_folder, none, &found).Read(root);
+    contents = ManifestReader(base_folder, none, &found).Read(root);
   } catch (const JsonError& e) {  // the document is not an object
     found.push_back(e);
   }
@@ -447,14 +447,14 @@ std::vector<ManifestProblem> ManifestProblems(std::string_view text, const fs::p
   }
   // The rules over the whole screen saver, without its files: `pack` checks
   // those when it writes, and they are each shown by their own path.
-  for (auto& m : spec.images) m.data = {};
-  for (auto& m : spec.masks) m.data = {};
-  for (auto& m : spec.music) m.data = {};
-  spec.preview.reset();
-  spec.banner.reset();
-  spec.background.reset();
+  for (auto& m : contents.images) m.data = {};
+  for (auto& m : contents.masks) m.data = {};
+  for (auto& m : contents.music) m.data = {};
+  contents.preview.reset();
+  contents.banner.reset();
+  contents.background.reset();
   try {
-    CheckContentFiles(spec);
+    CheckContentFiles(contents);
   } catch (const PackError& e) {
     const std::string what = e.what();
     const size_t colon = what.find(": ");
@@ -469,11 +469,11 @@ PayloadSpec SpecFromManifest(const fs::path& manifest, const PackOverrides& over
   if (!in) throw PackError(PathText(manifest) + ": cannot open the manifest");
   std::ostringstream text;
   text << in.rdbuf();
-  PayloadSpec spec = SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
+  PayloadSpec contents = SpecFromManifestText(text.str(), manifest.parent_path(), PathText(manifest), overrides);
   // The title also names the settings' key: never left empty.
-  std::string& title = spec.extra[ExtraString::kTitle];
+  std::string& title = contents.extra[ExtraString::kTitle];
   if (title.empty()) title = TitleFromName(PathText(manifest.stem()));
-  return spec;
+  return contents;
 }
 
 }  // namespace lf::author

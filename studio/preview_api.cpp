@@ -100,8 +100,8 @@ PayloadSpec SpecOf(Session& s, const Json& manifest) {
 }
 
 ApiResponse ItemPicture(Session& s, const PreviewAsk& ask) {
-  const PayloadSpec spec = SpecOf(s, ask.manifest);
-  const Bitmap32 frame = s.previews().composer().Compose(spec, ask.index, ask.size);
+  const PayloadSpec contents = SpecOf(s, ask.manifest);
+  const Bitmap32 frame = s.previews().composer().Compose(contents, ask.index, ask.size);
   const std::vector<uint8_t> bytes = EncodePreview(frame, ask.png);
   return {200, ask.png ? "image/png" : "image/jpeg", std::string(bytes.begin(), bytes.end())};
 }
@@ -146,21 +146,21 @@ void Guarded(httplib::Response& res, Handle handle) {
 void PostEffect(Session& s, const httplib::Request& req, httplib::Response& res) {
   const Json body = BodyOf(req.body);
   const PreviewAsk ask = AskOf(s, body, {});
-  const PayloadSpec spec = SpecOf(s, ask.manifest);
+  const PayloadSpec contents = SpecOf(s, ask.manifest);
   int32_t effect = 0;
   const Json* e = body.Find("effect");
   if (e != nullptr && e->is_string() && e->text() == "random") {
-    effect = s.previews().PickEffect(spec.extra[ExtraString::kEffect]);
+    effect = s.previews().PickEffect(contents.extra[ExtraString::kEffect]);
   } else {
     effect = static_cast<int32_t>(Whole(e, "effect", -1, 0, 116));
     if (e == nullptr) throw StudioError(400, "\"effect\" must be an effect's number (1 to 116) or \"random\".");
   }
-  if (spec.images.size() < 2) throw StudioError(422, "An effect plays between two items: add another.");
-  const size_t next = (ask.index + 1) % spec.images.size();
+  if (contents.images.size() < 2) throw StudioError(422, "An effect plays between two items: add another.");
+  const size_t next = (ask.index + 1) % contents.images.size();
   ItemComposer& composer = s.previews().composer();
-  const Bitmap32 from = composer.Compose(spec, ask.index, ask.size);
-  const Bitmap32 to = composer.Compose(spec, next, ask.size);
-  const int32_t steps = SpeedTableSteps(ask.size.width, spec.header.effect_speed);
+  const Bitmap32 from = composer.Compose(contents, ask.index, ask.size);
+  const Bitmap32 to = composer.Compose(contents, next, ask.size);
+  const int32_t steps = SpeedTableSteps(ask.size.width, contents.header.effect_speed);
   auto stream = s.previews().NewStream();
   stream->Start([from, to, effect, steps](FrameStream& out) { PlayEffectStream(out, from, to, effect, steps); });
   res.set_header("X-Effect", std::to_string(effect));
@@ -173,18 +173,18 @@ void PostShow(Session& s, const httplib::Request& req, httplib::Response& res) {
   const PreviewAsk ask = AskOf(s, body, {960, 540});
   if (ask.size.width > kShowMaxSide || ask.size.height > kShowMaxSide)
     throw StudioError(400, "The show plays at most " + std::to_string(kShowMaxSide) + " pixels a side.");
-  PayloadSpec spec = SpecOf(s, ask.manifest);
-  if (ask.index >= spec.images.size())
+  PayloadSpec contents = SpecOf(s, ask.manifest);
+  if (ask.index >= contents.images.size())
     throw StudioError(404, "item " + std::to_string(ask.index + 1) + " does not exist.");
   auto stream = s.previews().NewStream();
   ShowStreamOptions options;
   options.size = ask.size;
   options.first_item = ask.index;
   PictureStore& pictures = s.previews().pictures();
-  stream->Start([spec = std::move(spec), &pictures, options](FrameStream& out) mutable {
+  stream->Start([contents = std::move(contents), &pictures, options](FrameStream& out) mutable {
     TempFolder folder;
     options.folder = folder.path();
-    PlayShowStream(out, std::move(spec), pictures, options);
+    PlayShowStream(out, std::move(contents), pictures, options);
   });
   ServeStream(res, stream);
 }
@@ -239,12 +239,12 @@ ApiResponse PostPreviewItem(Session& s, const ApiRequest& r) { return ItemPictur
 
 ApiResponse GetPlaylist(Session& s, const ApiRequest&) {
   const Json manifest = s.project().Current().manifest;
-  const PayloadSpec spec = SpecOf(s, manifest);
+  const PayloadSpec contents = SpecOf(s, manifest);
   std::vector<std::string> names;
   for (const auto& ref : FileRefs(manifest))
     if (ref.use == "track") names.push_back(ref.name);
   Json tracks = Json::Array();
-  const PayloadHeader& h = spec.header;
+  const PayloadHeader& h = contents.header;
   if (!h.mute && !names.empty()) {
     // The player's rules: one random track when asked, then in order or
     // shuffled, once or looping.

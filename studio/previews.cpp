@@ -131,18 +131,18 @@ ItemComposer::ItemComposer(PictureStore& store) : store_(store), text_(std::make
 
 ItemComposer::~ItemComposer() = default;
 
-Bitmap32 ItemComposer::Compose(const PayloadSpec& spec, size_t index, PreviewSize size, uint32_t seed) {
+Bitmap32 ItemComposer::Compose(const PayloadSpec& contents, size_t index, PreviewSize size, uint32_t seed) {
   const std::string name = "item " + std::to_string(index + 1);
-  if (index >= spec.images.size())
-    throw StudioError(404, name + " does not exist: the show has " + std::to_string(spec.images.size()) + " items.");
-  const PayloadSpec::Media& media = spec.images[index];
+  if (index >= contents.images.size())
+    throw StudioError(404, name + " does not exist: the show has " + std::to_string(contents.images.size()) + " items.");
+  const PayloadSpec::Media& media = contents.images[index];
   const MediaItem& item = media.record;
   if (IsVideoExtension(item.ext)) throw StudioError(422, name + " is a video clip: the show plays it in its panel.");
 
   ItemFramePictures pictures;
-  if (spec.background) {
+  if (contents.background) {
     pictures.background = [&](const DecodeOptions& decode) {
-      return *store_.Decoded(spec.background->file, spec.header.background_ext, decode);
+      return *store_.Decoded(contents.background->file, contents.header.background_ext, decode);
     };
   }
   pictures.picture = [&](const DecodeOptions& decode) {
@@ -150,12 +150,12 @@ Bitmap32 ItemComposer::Compose(const PayloadSpec& spec, size_t index, PreviewSiz
   };
   pictures.mask = [&]() -> Bitmap32 {
     const auto at = static_cast<size_t>(item.mask_index);
-    if (at >= spec.masks.size()) return {};
-    const uint8_t format = spec.masks[at].record.mask_format;
+    if (at >= contents.masks.size()) return {};
+    const uint8_t format = contents.masks[at].record.mask_format;
     try {
       // As the player reads it: by the extension of its format.
       const std::string ext = fs::path(MaskFileName(format)).extension().string();
-      return MaskFromPicture(*store_.Decoded(spec.masks[at].data.file, ext, {}, true), format);
+      return MaskFromPicture(*store_.Decoded(contents.masks[at].data.file, ext, {}, true), format);
     } catch (const std::exception&) {
       return {};  // hides the picture, as in the player
     }
@@ -166,7 +166,7 @@ Bitmap32 ItemComposer::Compose(const PayloadSpec& spec, size_t index, PreviewSiz
   std::lock_guard lock(mutex_);
   Random random(seed);
   try {
-    return ComposeItemFrame(spec.header, item, name, pictures, options, *text_, random);
+    return ComposeItemFrame(contents.header, item, name, pictures, options, *text_, random);
   } catch (const ComposeError& e) {
     throw StudioError(422, e.what());
   }

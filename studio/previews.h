@@ -84,11 +84,11 @@ class ItemComposer {
   explicit ItemComposer(PictureStore& store);
   ~ItemComposer();
 
-  // Item `index` of `spec` as the player shows it on a screen of `size`, the
+  // Item `index` of `contents` as the player shows it on a screen of `size`, the
   // random choices drawn from `seed` as `lumaframer render --item` draws
   // them. Throws StudioError: 404 for an item beyond the list, 422 for a clip
   // or a picture, background or mask that cannot be shown.
-  Bitmap32 Compose(const PayloadSpec& spec, size_t index, PreviewSize size, uint32_t seed = 1);
+  Bitmap32 Compose(const PayloadSpec& contents, size_t index, PreviewSize size, uint32_t seed = 1);
 
  private:
   PictureStore& store_;

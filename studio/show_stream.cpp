@@ -220,23 +220,23 @@ namespace {
 
 // The show's screen saver: the items from the first one asked for, each
 // picture as pack stores it, nothing compressed (it is read once, at once).
-fs::path PackShow(PayloadSpec spec, PictureStore& pictures, const ShowStreamOptions& options) {
-  if (options.first_item > 0 && options.first_item < spec.images.size()) {
-    std::rotate(spec.images.begin(), spec.images.begin() + static_cast<ptrdiff_t>(options.first_item),
-                spec.images.end());
+fs::path PackShow(PayloadSpec contents, PictureStore& pictures, const ShowStreamOptions& options) {
+  if (options.first_item > 0 && options.first_item < contents.images.size()) {
+    std::rotate(contents.images.begin(), contents.images.begin() + static_cast<ptrdiff_t>(options.first_item),
+                contents.images.end());
     // The intro item belongs to the show's start, which this is not.
-    spec.header.intro_item = false;
+    contents.header.intro_item = false;
   }
-  spec.music.clear();  // the page plays the music
-  spec.preview.reset();
-  spec.banner.reset();
-  for (auto& m : spec.images) m.data.deflate_level = 0;
-  for (auto& m : spec.masks) m.data.deflate_level = 0;
-  if (spec.background) spec.background->deflate_level = 0;
+  contents.music.clear();  // the page plays the music
+  contents.preview.reset();
+  contents.banner.reset();
+  for (auto& m : contents.images) m.data.deflate_level = 0;
+  for (auto& m : contents.masks) m.data.deflate_level = 0;
+  if (contents.background) contents.background->deflate_level = 0;
   const fs::path program = options.folder / "program";
   std::ofstream(program, std::ios::binary).put('\0');
   const fs::path saver = options.folder / "show.scr";
-  WritePayload(program, saver, spec, {}, [&](const ItemData& data, std::string& ext) -> std::optional<ItemData> {
+  WritePayload(program, saver, contents, {}, [&](const ItemData& data, std::string& ext) -> std::optional<ItemData> {
     if (data.file.empty() || IsVideoExtension(ext)) return std::nullopt;
     PictureStore::Stored stored = pictures.Get(data.file, ext);
     ItemData ready = ItemData::FromBytes(*stored.bytes, data.label);
@@ -249,15 +249,15 @@ fs::path PackShow(PayloadSpec spec, PictureStore& pictures, const ShowStreamOpti
 
 }  // namespace
 
-void PlayShowStream(FrameStream& stream, PayloadSpec spec, PictureStore& pictures,
+void PlayShowStream(FrameStream& stream, PayloadSpec contents, PictureStore& pictures,
                     const ShowStreamOptions& options) {
-  const size_t count = spec.images.size();
+  const size_t count = contents.images.size();
   if (count == 0) throw StudioError(422, "The show has no items to play.");
   const size_t first = options.first_item < count ? options.first_item : 0;
   if (!stream.Push(JsonPart({{"state", Json("preparing")}}))) return;
   ShowStreamOptions packing = options;
   packing.first_item = first;
-  const fs::path saver = PackShow(std::move(spec), pictures, packing);
+  const fs::path saver = PackShow(std::move(contents), pictures, packing);
 
   OffscreenOptions run;
   run.saver = saver;

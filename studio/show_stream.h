@@ -139,12 +139,12 @@ struct ShowStreamOptions {
   std::chrono::minutes longest{120};
 };
 
-// Packs `spec` (its pictures made ready through `pictures`, kept as they
+// Packs `contents` (its pictures made ready through `pictures`, kept as they
 // are) into a screen saver in options.folder and plays it off screen on the
 // real clock from options.first_item, obeying the page's actions. Part
 // headers: X-Time (ms of the show), X-Item (the item shown, numbered as in
 // the manifest).
-void PlayShowStream(FrameStream& stream, PayloadSpec spec, PictureStore& pictures,
+void PlayShowStream(FrameStream& stream, PayloadSpec contents, PictureStore& pictures,
                     const ShowStreamOptions& options);
 
 }  // namespace lf::studio

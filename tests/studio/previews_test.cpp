@@ -94,8 +94,8 @@ class Previews : public ::testing::Test {
   // The screen saver pack builds from the manifest, with a stand-in player.
   fs::path BuiltSaver() {
     std::ofstream(project_ / "player.bin", std::ios::binary) << "player";
-    const PayloadSpec spec = author::SpecFromManifest(project_ / "lumaframer.json", {});
-    return author::PackSaver(spec, project_ / "player.bin", project_ / "show.scr").output;
+    const PayloadSpec contents = author::SpecFromManifest(project_ / "lumaframer.json", {});
+    return author::PackSaver(contents, project_ / "player.bin", project_ / "show.scr").output;
   }
 
   test::ScratchDir project_;
@@ -106,19 +106,19 @@ class Previews : public ::testing::Test {
 
 TEST_F(Previews, AnItemComposedFromTheManifestIsWhatRenderItemComposesFromTheBuiltSaver) {
   const Json manifest = ParseJsonText(kManifest);
-  const PayloadSpec spec = PreviewSpec(manifest, project_.path(), "lumaframer.json");
+  const PayloadSpec contents = PreviewSpec(manifest, project_.path(), "lumaframer.json");
   PictureStore pictures;
   ItemComposer composer(pictures);
   const fs::path saver = BuiltSaver();
   for (const auto& [index, width, height] : {std::tuple{0, 640, 360}, {1, 640, 360}, {1, 360, 640}, {2, 800, 600}}) {
-    const Bitmap32 preview = composer.Compose(spec, static_cast<size_t>(index), {width, height});
+    const Bitmap32 preview = composer.Compose(contents, static_cast<size_t>(index), {width, height});
     const Bitmap32 rendered = author::RenderSaverItem(saver, static_cast<size_t>(index), width, height, 1).frame;
     EXPECT_TRUE(preview == rendered) << "item " << index << " at " << width << " x " << height;
   }
   // Drawn again, from the pictures kept.
   const int64_t kept = pictures.bytes();
   EXPECT_GT(kept, 0);
-  EXPECT_TRUE(composer.Compose(spec, 0, {640, 360}) == author::RenderSaverItem(saver, 0, 640, 360, 1).frame);
+  EXPECT_TRUE(composer.Compose(contents, 0, {640, 360}) == author::RenderSaverItem(saver, 0, 640, 360, 1).frame);
   EXPECT_EQ(pictures.bytes(), kept);
 }
 
@@ -148,9 +148,9 @@ TEST_F(Previews, TheItemEndpointAnswersThePageManifestsItemAndRefusesWhatItMust)
   ASSERT_EQ(png->status, 200) << png->body;
   EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
   std::ofstream(project_ / "got.png", std::ios::binary) << png->body;
-  const PayloadSpec spec = PreviewSpec(manifest, project_.path(), "lumaframer.json");
+  const PayloadSpec contents = PreviewSpec(manifest, project_.path(), "lumaframer.json");
   PictureStore pictures;
-  EXPECT_TRUE(author::ReadPng(project_ / "got.png") == ItemComposer(pictures).Compose(spec, 2, {320, 200}));
+  EXPECT_TRUE(author::ReadPng(project_ / "got.png") == ItemComposer(pictures).Compose(contents, 2, {320, 200}));
 
   const auto jpeg = Get("/api/preview/item?index=0&width=160&height=90");
   ASSERT_TRUE(jpeg);
