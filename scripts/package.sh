@@ -120,7 +120,7 @@ gzip -9n -c "$work/lumaframer.1" >"$deb/usr/share/man/man1/lumaframer.1.gz"
 
 # copyright in Debian's machine-readable format, and a changelog.
 # The format's own address, as Debian's copyright files on this machine give it.
-copyright_format=$(grep -h -m1 '^Format: ' /usr/share/doc/dpkg/copyright /usr/share/doc/*/copyright 2>/dev/null | head -1)
+copyright_format=$(grep -h -m1 '^Format: ' /usr/share/doc/dpkg/copyright 2>/dev/null || true)
 [ -n "$copyright_format" ] || die "no machine-readable copyright file on this machine to take the format's address from"
 cat >"$deb/usr/share/doc/lumaframer/copyright" <<COPYRIGHT
 $copyright_format
