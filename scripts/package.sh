@@ -3,6 +3,9 @@
 #   lumaframer_VERSION_ARCH.deb                     the Debian package
 #   lumaframer-VERSION-windows-{x86_64,i686}.zip    the Windows programs
 #   lumaframer-VERSION-setup-{x86_64,i686}.exe      the Windows installers
+#   lumaframer-VERSION-source.tar.xz                the source that the LGPL
+#                                                   libraries of the Windows
+#                                                   programs ask to go beside them
 #
 #   scripts/package.sh BUILD_NATIVE BUILD_WIN64 [BUILD_WIN32]
 #
@@ -45,7 +48,8 @@ numbers="${BASH_REMATCH[1]}.${BASH_REMATCH[2]}.${BASH_REMATCH[3]}.${BASH_REMATCH
 work=$(mktemp -d "${TMPDIR:-/tmp}/lf-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$dist"
-rm -f "$dist"/lumaframer_*.deb "$dist"/lumaframer-*-windows-*.zip "$dist"/lumaframer-*-setup-*.exe
+rm -f "$dist"/lumaframer_*.deb "$dist"/lumaframer-*-windows-*.zip "$dist"/lumaframer-*-setup-*.exe \
+  "$dist"/lumaframer-*-source.tar.xz
 
 # --- The licence list -----------------------------------------------------------
 builds=()
@@ -53,6 +57,10 @@ for arch in x86_64 i686; do [ -z "${win[$arch]:-}" ] || builds+=("${win[$arch]}"
 t0=$SECONDS
 "$root/scripts/licences.py" --out "$work/licences.txt" "${builds[@]}" || die "the licence list does not match the programs"
 say "the licence list matches the programs' link maps ($((SECONDS - t0)) s)"
+t0=$SECONDS
+"$root/scripts/source-archive.sh" "$dist/lumaframer-$version-source.tar.xz" "$version" "${builds[@]}" \
+  >>"$work/licences.txt" || die "the source archive could not be written"
+say "wrote $dist/lumaframer-$version-source.tar.xz ($((SECONDS - t0)) s)"
 
 # --- Windows: zip and installer per architecture ------------------------------------
 for arch in x86_64 i686; do

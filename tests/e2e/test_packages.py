@@ -307,3 +307,29 @@ class WindowsZip(PackageTest):
         self.press(window, "Escape")
         self.assertTrue(s.wait_end())
         shutil.rmtree(target, ignore_errors=True)
+
+
+class SourceArchive(PackageTest):
+    pattern = "lumaframer-*-source.tar.xz"
+
+    def test_the_lgpl_libraries_source_as_built_and_ours_go_beside_the_programs(self):
+        target = tempfile.mkdtemp(prefix="source-", dir=ARGS.work)
+        r = run(["tar", "-xJf", self.file, "-C", target])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        version = re.match(r"lumaframer-(.+)-source\.tar\.xz$", os.path.basename(self.file)).group(1)
+        top = os.path.join(target, "lumaframer-" + version)
+        for ours in ("CMakeLists.txt", "README.md", "SOURCE.txt", "scripts/win-heif-deps.sh", "tools"):
+            self.assertTrue(os.path.exists(os.path.join(top, ours)), ours)
+        # The versions the zip's licence list names are the ones in the
+        # archive, and each unpacks with its checksums verified.
+        with zipfile.ZipFile(package("lumaframer-*-windows-x86_64.zip")) as z:
+            listed = z.read([n for n in z.namelist() if n.endswith("/licences.txt")][0]).decode().replace("\r\n", "\n")
+        self.assertIn(os.path.basename(self.file), listed)
+        for library in ("libheif", "libde265"):
+            built = re.search(r"\n  %s (\S+): " % library, listed).group(1)
+            dsc = os.path.join(top, "third-party", "%s_%s.dsc" % (library, built.split(":")[-1]))
+            self.assertTrue(os.path.isfile(dsc), dsc)
+            r = run(["dpkg-source", "--no-copy", "-x", dsc, os.path.join(target, library)], timeout=120)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            self.assertTrue(os.path.isfile(os.path.join(target, library, "CMakeLists.txt")), library)
+        shutil.rmtree(target, ignore_errors=True)
