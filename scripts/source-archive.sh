@@ -135,6 +135,9 @@ $rule
 $names are under the GNU Lesser General Public License, version 3
 or later. Their source, as built into lumaframer.exe and lumaframer.com, and
 Lumaframer's own source, with which to rebuild those programs with a changed
-copy of either library, are in $(basename "$out"), published
-beside this package (SOURCE.txt inside it says how).
+copy of either library, are in
+
+  $(basename "$out")
+
+published beside this package (SOURCE.txt inside it says how).
 EOF

@@ -53,7 +53,7 @@ cached libheif 0.0.2-lf1
 check "the libraries' packages go in" 0 "lumaframer-1.2.3/third-party/libheif_0.0.2.orig.tar.gz" "$dir/build"
 check "with our own tree" 0 "lumaframer-1.2.3/scripts/licences.py" "$dir/build"
 check "SOURCE.txt names them" 0 "  libheif 0.0.2-lf1" "$dir/build"
-check "licences.txt's paragraph names the archive" 0 "are in src.tar.xz" "$dir/build"
+check "licences.txt's paragraph names the archive" 0 "  src.tar.xz" "$dir/build"
 
 echo "changed" >>"$LF_CACHE/sources/libheif_0.0.2-lf1/libheif_0.0.2.orig.tar.gz"
 check "a cached file changed since" 1 "could not download the source package libheif 0.0.2-lf1" "$dir/build"
