@@ -76,9 +76,10 @@ else
 fi
 stage_time "native stage" $t0
 
-# 2. The same under AddressSanitizer and UndefinedBehaviorSanitizer.
+# 2. The same under AddressSanitizer and UndefinedBehaviorSanitizer (only
+#    the tests are built: nothing else of this build is run).
 t0=$SECONDS
-if configure_and_build "$builds/sanitize" -DLF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug; then
+if targets=lf_tests configure_and_build "$builds/sanitize" -DLF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$builds/sanitize/tests/lf_tests" --gtest_brief=1 >"$builds/sanitize.test.log" 2>&1
   rc=$?; tail -30 "$builds/sanitize.test.log"
