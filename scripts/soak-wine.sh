@@ -30,18 +30,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$(cd "${1:-$root/build/native}" && pwd)
 win=$(cd "${2:-$root/build/win64}" && pwd)
-transitions=${LF_SOAK_TRANSITIONS:-2000}
-every=${LF_SOAK_EVERY:-100}
-screen=${LF_SOAK_SCREEN:-1280x720}
-count=${LF_SOAK_PHOTOS:-50}
-size=${LF_SOAK_PHOTO_SIZE:-3000x2000}
-settle=${LF_SOAK_SETTLE:-500}
-memory_mib=${LF_SOAK_MEMORY_MIB:-16}
 objects=${LF_SOAK_OBJECTS:-8}
-[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "soak: LF_SOAK_SCREEN must be WxH" >&2; exit 2; }
-for tool in "$native/tools/lumaframer" "$native/bench/lf_make_photos"; do
-  if [ ! -x "$tool" ]; then echo "soak: $tool is missing; build with -DLF_BENCH=ON" >&2; exit 1; fi
-done
+source "$root/scripts/soak-common.sh"
+soak_check_native "$native"
 for file in "$win/tools/lumaframer.scr" "$win/saver/lf_e2e_probe.exe"; do
   if [ ! -f "$file" ]; then echo "soak: $file is missing; build the Windows programs first" >&2; exit 1; fi
 done
@@ -61,21 +52,7 @@ trap 'exit 143' TERM
 
 cp "$win/tools/lumaframer.scr" "$work/player.scr"
 cp "$win/saver/lf_e2e_probe.exe" "$work/probe.exe"
-photos=$native/soak-photos-$size
-echo "soak: $count photographs of $size in $photos (kept for later runs)"
-"$native/bench/lf_make_photos" "$photos" "$count" "$size"
-python3 - "$work" "$photos" "$count" <<'PY'
-import json, os, sys
-work, photos, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-items = [os.path.join(photos, "photo-%03d.jpg" % i) for i in range(1, count + 1)]
-# Every effect, as fast as they go: the most transitions in the time.
-manifest = {"title": "Soak", "effects": "all",
-            "settings": {"seconds": 1, "display_order": "sequential", "loop": True, "effect_speed": 10},
-            "items": items}
-with open(os.path.join(work, "soak.json"), "w") as f:
-    json.dump(manifest, f)
-PY
-"$native/tools/lumaframer" pack --quiet --player "$work/player.scr" -o "$work/soak.scr" "$work/soak.json"
+soak_make_saver "$native" "$work/player.scr" "$work/soak.scr"
 
 LF_WINE_SCREEN="${screen}x24" lf_wine_start >/dev/null || { echo "soak: no Wine environment" >&2; exit 1; }
 # No pointer grab, as in the end-to-end tests: the soak moves nothing.

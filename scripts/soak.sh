@@ -31,17 +31,8 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/native}" && pwd)
-transitions=${LF_SOAK_TRANSITIONS:-2000}
-every=${LF_SOAK_EVERY:-100}
-screen=${LF_SOAK_SCREEN:-1280x720}
-count=${LF_SOAK_PHOTOS:-50}
-size=${LF_SOAK_PHOTO_SIZE:-3000x2000}
-settle=${LF_SOAK_SETTLE:-500}
-memory_mib=${LF_SOAK_MEMORY_MIB:-16}
-[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "soak: LF_SOAK_SCREEN must be WxH" >&2; exit 2; }
-for tool in "$build/tools/lumaframer" "$build/bench/lf_make_photos"; do
-  if [ ! -x "$tool" ]; then echo "soak: $tool is missing; build with -DLF_BENCH=ON" >&2; exit 1; fi
-done
+source "$root/scripts/soak-common.sh"
+soak_check_native "$build"
 for program in Xvfb xrestop xwininfo; do
   command -v "$program" >/dev/null || { echo "soak: $program is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -58,23 +49,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-photos=$build/soak-photos-$size
-echo "soak: $count photographs of $size in $photos (kept for later runs)"
-"$build/bench/lf_make_photos" "$photos" "$count" "$size"
-python3 - "$work" "$photos" "$count" <<'PY'
-import json, os, sys
-work, photos, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-items = [os.path.join(photos, "photo-%03d.jpg" % i) for i in range(1, count + 1)]
-# Every effect, as fast as they go: the most transitions in the time.
-manifest = {"title": "Soak", "effects": "all",
-            "settings": {"seconds": 1, "display_order": "sequential", "loop": True, "effect_speed": 10},
-            "items": items}
-with open(os.path.join(work, "soak.json"), "w") as f:
-    json.dump(manifest, f)
-PY
 # The Linux player reads only the payload: any program file carries it.
 printf 'MZ' >"$work/player.exe"
-"$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/soak.scr" "$work/soak.json"
+soak_make_saver "$build" "$work/player.exe" "$work/soak.scr"
 
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
