@@ -48,6 +48,18 @@ class StudioPage:
         return status, json.loads(data)
 
 
+def windows_studio(program, folder, env=None):
+    """Starts `PROGRAM studio --no-browser FOLDER` under Wine; returns the
+    process and the page on the address it prints (None when it printed none)."""
+    studio = subprocess.Popen(["wine", program, "studio", "--no-browser", wine_path(folder)], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    for line in studio.stdout:
+        m = re.search(r"(http://127\.0\.0\.1:\d+/launch\?token=[0-9a-f]+)", line)
+        if m:
+            return studio, StudioPage(m.group(1))
+    return studio, None
+
+
 class StudioOfTheWindowsCommand(PlayerTest):
     def setUp(self):
         super().setUp()
@@ -90,16 +102,8 @@ class StudioOfTheWindowsCommand(PlayerTest):
         os.makedirs(folder)
         for name, color in (("IMG 10.bmp", (40, 40, 200)), ("IMG 2.bmp", (200, 40, 40))):
             write_bmp(os.path.join(folder, name), 32, 24, lambda x, y, c=color: c)
-        self.studio = subprocess.Popen(["wine", ARGS.windows_command, "studio", "--no-browser", wine_path(folder)],
-                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        address = None
-        for line in self.studio.stdout:
-            m = re.search(r"(http://127\.0\.0\.1:\d+/launch\?token=[0-9a-f]+)", line)
-            if m:
-                address = m.group(1)
-                break
-        self.assertIsNotNone(address, "the studio printed no address")
-        page = StudioPage(address)
+        self.studio, page = windows_studio(ARGS.windows_command, folder)
+        self.assertIsNotNone(page, "the studio printed no address")
         status, project = page.get("/api/project")
         self.assertEqual(status, 200)
         self.assertEqual(project["manifest"]["items"], ["IMG 2.bmp", "IMG 10.bmp"])

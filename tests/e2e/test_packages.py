@@ -12,7 +12,7 @@ import tempfile
 import zipfile
 
 from e2e_lib import ARGS, PlayerTest, near, pixel, run, screenshot, visible_window, wait_for, wine_path, write_bmp
-from test_command_studio import StudioPage
+from test_command_studio import windows_studio
 
 RED, GREEN = (230, 20, 20), (20, 230, 20)
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -241,17 +241,8 @@ class WindowsInstaller(PackageTest):
 
         # The installed studio answers on its port.
         folder = picture_folder("Installed Show")
-        self.studio = subprocess.Popen(["wine", os.path.join(programs, "lumaframer.exe"), "studio", "--no-browser",
-                                        wine_path(folder)], env=self.env, stdout=subprocess.PIPE,
-                                       stderr=subprocess.STDOUT, text=True)
-        address = None
-        for line in self.studio.stdout:
-            m = re.search(r"(http://127\.0\.0\.1:\d+/launch\?token=[0-9a-f]+)", line)
-            if m:
-                address = m.group(1)
-                break
-        self.assertIsNotNone(address, "the studio printed no address")
-        page = StudioPage(address)
+        self.studio, page = windows_studio(os.path.join(programs, "lumaframer.exe"), folder, self.env)
+        self.assertIsNotNone(page, "the studio printed no address")
         status, project = page.get("/api/project")
         self.assertEqual(status, 200)
         self.assertEqual(len(project["manifest"]["items"]), 2)
