@@ -34,7 +34,7 @@ enum class ControlKind : uint8_t {
   kSpinEdit,       // the number part of a spin edit
   kUpDown,         // the buttons of the spin edit before it
   kTrackBar,
-  kCheckList,      // the owner-drawn effect list, a check box per item
+  kCheckList,      // the effect list, a check box per item
   kPreviewFrame,   // the Effects page's transition preview
 };
 

@@ -108,7 +108,7 @@ void PanelControls::Layout(uint32_t dpi) {
   const Rect tab = ScaledDialogRect(panel_, PanelItem::kPageControl, dpi);
   const Rect page = ScaledDialogRect(panel_, PanelItem::kTsGeneral, dpi);
   tabs_.Layout(dpi, Rect{page.left - tab.left, page.top - tab.top, page.right - tab.left, page.bottom - tab.top});
-  effect_list_.SetItemHeight(dpi);
+  effect_list_.Layout(dpi);
   // The old fonts go only once no control uses them.
   fonts_ = std::move(fonts);
 }

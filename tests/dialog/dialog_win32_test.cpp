@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +103,21 @@ Rect InDialog(HWND dialog, HWND control) {
   GetWindowRect(control, &r);
   MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
   return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+// Which effects the list view's items say are checked, by their state image.
+std::vector<bool> ListChecks(HWND list) {
+  std::vector<bool> on(static_cast<size_t>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
+  for (size_t i = 0; i < on.size(); ++i) {
+    on[i] = SendMessageA(list, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  }
+  return on;
+}
+
+std::vector<bool> EffectChecks(std::initializer_list<int> numbers) {
+  std::vector<bool> on(116);
+  for (const int n : numbers) on[static_cast<size_t>(n - 1)] = true;
+  return on;
 }
 
 std::string Text(HWND w) {
@@ -242,7 +260,9 @@ TEST_F(ConfigDialogWin32Test, LaysItselfOutAgainWhenTheDpiChanges) {
     LOGFONTA lf{};
     GetObjectA(font, sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -ScaleLength(kDialogFontHeight, dpi));
-    EXPECT_EQ(SendMessageA(control(PanelItem::kLbEffects), LB_GETITEMHEIGHT, 0, 0), ScaleLength(16, dpi));
+    RECT item{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(control(PanelItem::kLbEffects), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.bottom - item.top, ScaleLength(16, dpi));
   }
 }
 
@@ -261,26 +281,33 @@ TEST_F(ConfigDialogWin32Test, ClicksGoThroughThePanelsRules) {
   EXPECT_FALSE(checked(PanelItem::kRbSizeResize));
   EXPECT_TRUE(IsWindowEnabled(control(PanelItem::kRbPosRandom)));
   EXPECT_TRUE(IsWindowEnabled(control(PanelItem::kGbPosition)));
-  // The stored effects 115 and 1 are checked in the list; Select All checks all.
+  // The stored effects 115 and 1 are checked in the list, as the list view
+  // itself tells (a screen reader asks it the same way); Select All and
+  // Select None check all and none. Filling the list changed no setting.
   const HWND list = control(PanelItem::kLbEffects);
-  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 116);
-  const auto checks = [&] {
-    std::vector<int> on;
-    for (int i = 0; i < 116; ++i) {
-      if (SendMessageA(list, LB_GETITEMDATA, i, 0) == 1) on.push_back(i + 1);
-    }
-    return on;
-  };
-  EXPECT_EQ(checks(), (std::vector<int>{1, 115}));
+  ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 116);
+  EXPECT_EQ(dialog_->panel().effects(), EffectChecks({1, 115}));
+  EXPECT_EQ(ListChecks(list), EffectChecks({1, 115}));
   char name[64] = {};
-  SendMessageA(list, LB_GETTEXT, 114, reinterpret_cast<LPARAM>(name));
+  LVITEMA text{};
+  text.pszText = name;
+  text.cchTextMax = sizeof name;
+  SendMessageA(list, LVM_GETITEMTEXTA, 114, reinterpret_cast<LPARAM>(&text));
   EXPECT_STREQ(name, "Crossfade");
   SendMessageA(control(PanelItem::kBtnSelectAll), BM_CLICK, 0, 0);
-  EXPECT_EQ(checks().size(), 116u);
-  // Space toggles the item with the caret.
-  SendMessageA(list, LB_SETCURSEL, 2, 0);
+  EXPECT_EQ(ListChecks(list), std::vector<bool>(116, true));
+  SendMessageA(control(PanelItem::kBtnSelectNone), BM_CLICK, 0, 0);
+  EXPECT_EQ(ListChecks(list), std::vector<bool>(116));
+  // Space toggles the focused item, in the list and in the settings; the
+  // selection moved by the arrow keys toggles nothing.
+  ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
-  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 2, 0), 0);
+  SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 3);
+  SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(ListChecks(list), EffectChecks({3}));
+  EXPECT_EQ(dialog_->panel().effects(), EffectChecks({3}));
   // A number out of range counts as the limit, and shows so once the box is left.
   const HWND seconds = control(PanelItem::kEdSeconds);
   SetWindowTextA(seconds, "75");
