@@ -77,6 +77,7 @@ void PanelControls::CreateRow(const ControlRow& row, HWND dialog) {
   } else {
     windows_[i] = CreateControl(row.kind, ControlId(row.item), row.caption, parent, StartsGroup(row));
     if (row.kind == ControlKind::kLinkLabel) containers_[static_cast<size_t>(WindowParentOf(row.item))]->AddLink(windows_[i]);
+    if (row.kind == ControlKind::kGroupBox) ControlHost::AddGroupBox(windows_[i]);
   }
 }
 

@@ -171,6 +171,31 @@ std::pair<COLORREF, COLORREF> LabelColours(HWND label) {
   return colours;
 }
 
+// How many pixels of a group box's caption, where its frame leaves room for
+// the text, are light when the box paints itself.
+int LightCaptionPixels(HWND box) {
+  RECT r{};
+  GetClientRect(box, &r);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  const int dpi = static_cast<int>(WindowDpi(box));
+  int light = 0;
+  for (int y = 0; y < ScaleLength(kDialogFontHeight, dpi); ++y) {
+    for (int x = ScaleLength(10, dpi); x < ScaleLength(40, dpi); ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      light += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200 ? 1 : 0;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return light;
+}
+
 // A high-contrast scheme chosen while the dialog is open: labels, check
 // boxes and group captions take the scheme's text colour on its face colour
 // (not the visual style's light page), in this process's colours.
@@ -183,10 +208,13 @@ TEST_F(ConfigDialogWin32Test, LabelsFollowTheSchemesColoursWhenTheyChange) {
   ASSERT_TRUE(SetSysColors(2, indexes, black_and_white));
   SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
   const auto [text, face] = LabelColours(label);
+  // A group's caption is drawn in white too, not in the visual style's dark text.
+  const int caption_light = LightCaptionPixels(control(PanelItem::kGroupBox3));
   SetSysColors(2, indexes, before);
   SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(text, RGB(255, 255, 255));
   EXPECT_EQ(face, RGB(0, 0, 0));
+  EXPECT_GT(caption_light, 10);
   // And back.
   EXPECT_EQ(LabelColours(label).first, before[1]);
 }

@@ -39,6 +39,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -292,6 +293,67 @@ int Children(const std::string& title) {
   return 0;
 }
 
+// Memory in the process of another program's window, for the messages
+// whose arguments are pointers.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND window, size_t size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_ != nullptr) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  bool ok() const { return address_ != nullptr; }
+  // The remote address of `local`'s counterpart at `offset`, as a message argument.
+  LPARAM At(size_t offset = 0) const { return reinterpret_cast<LPARAM>(static_cast<char*>(address_) + offset); }
+  bool Write(const void* local, size_t size, size_t offset = 0) const {
+    return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, local, size, nullptr) != 0;
+  }
+  bool Read(void* local, size_t size, size_t offset = 0) const {
+    return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, local, size, nullptr) != 0;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+};
+
+// Item `index` of a list view of another program: its text.
+std::string ListViewText(HWND list, int index) {
+  struct Remote {
+    LVITEMW item;
+    wchar_t text[128];
+  };
+  RemoteMemory remote(list, sizeof(Remote));
+  if (!remote.ok()) return {};
+  LVITEMW item{};
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(offsetof(Remote, text)));
+  item.cchTextMax = 128;
+  remote.Write(&item, sizeof item, offsetof(Remote, item));
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), remote.At(offsetof(Remote, item)));
+  wchar_t wide[128] = {};
+  remote.Read(wide, sizeof wide - sizeof(wchar_t), offsetof(Remote, text));
+  char name[256] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
+  return name;
+}
+
+// Selects and focuses item `index` of another program's list view, as a
+// click on it would.
+bool SelectListViewItem(HWND list, int index) {
+  RemoteMemory remote(list, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  return remote.ok() && remote.Write(&item, sizeof item) &&
+         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), remote.At()) != 0;
+}
+
 // Item `index` of a list box or a tab control of another program: its
 // rectangle on the screen (and a tab's text), asked for through memory in
 // that program, since these messages carry pointers.
@@ -316,6 +378,11 @@ int Item(HWND control, int index) {
     std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, LB_GETCOUNT, 0, 0)));
     ok = SendMessageA(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect)) !=
          LB_ERR;
+  } else if (kind == WC_LISTVIEWA) {
+    std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0)));
+    local.rect.left = LVIR_BOUNDS;
+    WriteProcessMemory(process, &remote->rect, &local.rect, sizeof local.rect, nullptr);
+    ok = SendMessageA(control, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect));
   } else if (kind == WC_TABCONTROLA) {
     std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, TCM_GETITEMCOUNT, 0, 0)));
     local.tab.mask = TCIF_TEXT;
@@ -591,6 +658,19 @@ int Controls(const std::string& title) {
       extra += ", \"items\": [" + names + "], \"checked_items\": [" + on + "], \"selected\": " +
                std::to_string(SendMessageA(w, LB_GETCURSEL, 0, 0));
     }
+    if (c == WC_LISTVIEWA) {
+      // The check state as accessibility clients read it: the item's state image, 2 for checked.
+      const auto n = static_cast<int>(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0));
+      std::string on, names;
+      for (int i = 0; i < n; ++i) {
+        if (SendMessageA(w, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) {
+          on += (on.empty() ? "" : ", ") + std::to_string(i + 1);
+        }
+        names += (names.empty() ? "" : ", ") + Json(ListViewText(w, i));
+      }
+      extra += ", \"items\": [" + names + "], \"checked_items\": [" + on + "], \"selected\": " +
+               std::to_string(SendMessageA(w, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
     if (c == TRACKBAR_CLASSA) extra += ", \"position\": " + std::to_string(SendMessageA(w, TBM_GETPOS, 0, 0));
     if (c == WC_TABCONTROLA) {
       extra += ", \"tabs\": " + std::to_string(SendMessageA(w, TCM_GETITEMCOUNT, 0, 0)) +
@@ -637,7 +717,11 @@ int Key(const std::string& title, int id, int vk, int index) {
   const HWND w = ControlOf(title, id);
   std::printf("found=%d\n", w != nullptr ? 1 : 0);
   if (w == nullptr) return 1;
-  if (index >= 0) SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (index >= 0 && ClassOf(w) == WC_LISTVIEWA) {
+    SelectListViewItem(w, index);
+  } else if (index >= 0) {
+    SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
   PostMessageA(w, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
   PostMessageA(w, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
   return 0;

@@ -25,7 +25,7 @@ KIND_CLASSES = {
     "panel": "LumaframerWindow", "bevel_panel": "LumaframerWindow", "page": "LumaframerWindow",
     "image": "LumaframerWindow", "label": "Static", "link_label": "Static", "tab": "SysTabControl32",
     "group": "Button", "button": "Button", "default_button": "Button", "radio": "Button", "check_box": "Button",
-    "spin_edit": "Edit", "up_down": "msctls_updown32", "track_bar": "msctls_trackbar32", "check_list": "ListBox",
+    "spin_edit": "Edit", "up_down": "msctls_updown32", "track_bar": "msctls_trackbar32", "check_list": "SysListView32",
 }
 
 PAGES = ["tsGeneral", "tsPosition", "tsEffects", "tsSound", "tsBehavior"]
@@ -245,6 +245,10 @@ class Configuration(DialogTest):
                     light = light_pixels(shot, c["screen"])
                     # Light text on a dark face: some light pixels, most of them dark.
                     self.assertGreater(light, 3, "%s %r cannot be read" % (c["class"], c["text"]))
+                    if kinds.get(c["id"]) == "group":
+                        # The frame is light too: the caption itself, where the frame leaves it room.
+                        caption = (left + 10, top, left + 40, top + 11)
+                        self.assertGreater(light_pixels(shot, caption), 10, "group caption %r cannot be read" % c["text"])
                     self.assertLess(light, (right - left) * (bottom - top) // 2, "%s %r" % (c["class"], c["text"]))
             self.press(window, "Escape")
             self.assertTrue(s.wait_end())
@@ -370,33 +374,43 @@ class Configuration(DialogTest):
             probe("click", title, str(ids[name]))
         probe("key", title, str(ids["tbEffectSpeed"]), str(VK_RIGHT))
         probe("key", title, str(ids["lbEffects"]), str(VK_SPACE), "2")
-        # On the Effects page, a click on an item's check box toggles it; one
-        # on its name only selects it.
+        # On the Effects page, a click on an item's check box toggles it and,
+        # as in other check lists of the system, leaves the selection where
+        # it was; one on its name only selects it.
         self.press(window, "ctrl+Tab")
         self.press(window, "ctrl+Tab")
         time.sleep(0.3)
         found = controls(title)
         left, top = found[ids["lbEffects"]]["screen"][:2]
         self.click_at(found[ids["lbEffects"]], left + 2 + 8, top + 2 + 4 * 16 + 8)
-        self.assertEqual(controls(title)[ids["lbEffects"]]["selected"], 4)
+        self.assertEqual(controls(title)[ids["lbEffects"]]["selected"], 2)
         self.click_at(found[ids["lbEffects"]], left + 2 + 100, top + 2 + 5 * 16 + 8)
         found = controls(title)
         self.assertEqual(found[ids["lbEffects"]]["selected"], 5)
         self.assertTrue(found[ids["rbPosRandom"]]["enabled"])
         self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
+        # The keyboard: Down moves the selection only, Space toggles the
+        # selected item. The probe reads the checks from the list view's
+        # items, as a screen reader does.
+        self.press(window, "Down")
+        self.press(window, "space")
+        time.sleep(0.3)
+        found = controls(title)
+        self.assertEqual(found[ids["lbEffects"]]["selected"], 6)
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 7, 115])
         probe("click", title, str(ids["btnClose"]))
         self.assertTrue(s.wait_end())
         values = registry_values("Software\\Lumaframer\\" + title)
         expected = {"Seconds": "0x2a", "DisplayOrder": "0x2", "DesktopStart": "0x1", "Stretch": "0x3",
                     "EffectSpeed": "0x5", "ExitMouseMove": "0x0", "ExitMouseButton": "0x0", "ExitKeyboard": "0x1"}
         self.assertEqual({name: values[name][1] for name in expected}, expected)
-        self.assertEqual(stored_bytes(title, "Effect"), "0103057300")
+        self.assertEqual(stored_bytes(title, "Effect"), "010305077300")
 
         s, window = self.open_dialog(path, title)
         found = controls(title)
         self.assertEqual(found[ids["edSeconds"]]["text"], "42")
         self.assertEqual(found[ids["tbEffectSpeed"]]["position"], 5)
-        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 7, 115])
         checked = {name for name in ids if found[ids[name]].get("checked") == 1}
         self.assertEqual(checked, {"rbMixed", "cbDesktop", "rbSizeNone", "rbPosRandom", "cbLoop", "cbExitKeyboard"})
         self.press(window, "Escape")
