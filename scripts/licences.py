@@ -143,9 +143,9 @@ def recorded_versions(rows, prefixes):
     return sources
 
 
-def check(rows, sources):
+def check(rows, sources, scope=""):
     listed = {r.source for r in rows}
-    faults = [f"{s} is linked but not listed in {TABLE}" for s in sorted(set(sources) - listed)]
+    faults = [f"{s} is linked but not listed in {TABLE}{scope}" for s in sorted(set(sources) - listed)]
     faults += [f"{r.source} is listed in {TABLE} but no program links it"
                for r in rows if not r.header_only and r.source not in sources]
     return faults
@@ -204,12 +204,11 @@ def main(argv):
     args = ap.parse_args(argv)
     if not args.builds and not (args.player and args.out):
         ap.error("a Windows build folder is needed, except for --player --out")
-    rows = read_table()
-    if args.player:
-        rows = [r for r in rows if COMMAND_ONLY not in r.what]
+    table = read_table()
+    rows = [r for r in table if COMMAND_ONLY not in r.what] if args.player else table
     if args.builds:
-        sources, faults = linked_sources(args.builds, rows, (PLAYER,) if args.player else PROGRAMS)
-        faults += check(rows, sources)
+        sources, faults = linked_sources(args.builds, table, (PLAYER,) if args.player else PROGRAMS)
+        faults += check(rows, sources, " for the player" if args.player else "")
     else:
         sources, faults = recorded_versions(rows, args.deps), []
     for fault in faults:

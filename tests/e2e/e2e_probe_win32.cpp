@@ -26,6 +26,8 @@
 //   lf_e2e_probe picture <1|2> <w> <h> <file>      a built-in preview picture
 //                                                  as a PPM file
 //   lf_e2e_probe icon <program>                    a program file's icon group
+//   lf_e2e_probe resource <program> <name> <file>  a program file's data resource,
+//                                                  written to a file
 //   lf_e2e_probe syscolors <index:rrggbb>...      set system colours, as the
 //                                                  display settings do (the old
 //                                                  ones printed first)
@@ -462,6 +464,22 @@ void AppendNumber(std::string& list, int n) {
 // The lowest-numbered icon group of a program file (the one Explorer shows):
 // its number, the sizes of its pictures, which of them are PNG-compressed,
 // and the width of the picture the system picks for a few sizes.
+// A program file's data resource (RT_RCDATA) of that name, written to `file`.
+int Resource(const std::string& program, const std::string& name, const std::string& file) {
+  const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  const HRSRC found = module != nullptr ? FindResourceA(module, name.c_str(), RT_RCDATA) : nullptr;
+  const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  std::printf("found=%d\n", data != nullptr ? 1 : 0);
+  FILE* f = data != nullptr ? std::fopen(file.c_str(), "wb") : nullptr;
+  const DWORD size = found != nullptr ? SizeofResource(module, found) : 0;
+  const bool written = f != nullptr && std::fwrite(data, 1, size, f) == size;
+  if (f != nullptr) std::fclose(f);
+  if (module != nullptr) FreeLibrary(module);
+  std::printf("size=%lu\nwritten=%d\n", static_cast<unsigned long>(size), written ? 1 : 0);
+  return written ? 0 : 1;
+}
+
 int Icon(const std::string& program) {
   const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) {
@@ -616,7 +634,7 @@ std::string Json(const std::string& text) {
 }
 
 std::string TextOf(HWND w) {
-  char buffer[512] = {};
+  char buffer[4096] = {};
   // Through the message, which reaches into the other process.
   SendMessageA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
   return buffer;
@@ -795,12 +813,14 @@ int main(int argc, char** argv) {
     return Picture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
   }
   if (args.size() == 2 && args[0] == "icon") return Icon(args[1]);
+  if (args.size() == 4 && args[0] == "resource") return Resource(args[1], args[2], args[3]);
   if (args.size() == 2 && args[0] == "resources") return Resources(args[1]);
   if (args.size() >= 2 && args[0] == "syscolors") return SysColors({args.begin() + 1, args.end()});
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
                " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | children <title>"
-               " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | controls <title>"
+               " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | resource <program> <name> <file>"
+               " | controls <title>"
                " | click <title> <id> | settext <title> <id> <text> | key <title> <id> <vk> [index]"
                " | regbytes <key> <value> [hex] | resources <title> | syscolors <index:rrggbb>...\n");
   return 2;

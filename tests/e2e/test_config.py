@@ -1,18 +1,32 @@
 """End-to-end tests of the configuration dialog."""
 
+import importlib.util
 import json
 import os
 import subprocess
 import tempfile
 import time
+import zlib
 
 from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, near, pack, pixel, probe, probe_records,
-                     registry_values, run, screenshot, visible_window, wait_for, write_bmp)
+                     registry_values, run, screenshot, visible_window, wait_for, wine_path, write_bmp)
 from test_media import write_tone
 
-# The About window's line on the licences (config/panel_layout.h, kLicencesNote).
-LICENCES_NOTE = ("The libraries in this program and their licences are listed in licences.txt in "
-                 "Lumaframer's folder.")
+# The About window's link to the licences (config/panel_layout.h, kLicencesNote).
+LICENCES_NOTE = "Licences of the libraries in this program"
+
+
+def player_libraries():
+    """The source packages of the libraries in the player's link map, as
+    scripts/licences.py finds them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "licences.py")
+    spec = importlib.util.spec_from_file_location("licences", path)
+    licences = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(licences)
+    build = os.path.dirname(os.path.dirname(os.path.abspath(ARGS.player)))
+    sources, faults = licences.linked_sources([build], licences.read_table(), (licences.PLAYER,))
+    assert not faults, faults
+    return sorted(sources)
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -541,6 +555,47 @@ class Configuration(DialogTest):
         self.assertEqual(sorted(c["text"] for c in statics if c["shown"]),
                          sorted([title, "Created by Unknown Author", LICENCES_NOTE]))
         self.press(about, "Return")
+        self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_the_player_carries_its_libraries_licences_and_the_about_window_shows_them(self):
+        # The player's resource names every library its link map names.
+        path = os.path.join(ARGS.work, "licences.z")
+        self.assertEqual(probe("resource", wine_path(ARGS.player), "LICENCES", wine_path(path)).get("written"), "1")
+        with open(path, "rb") as f:
+            text = zlib.decompress(f.read()).decode("utf-8")
+        libraries = player_libraries()
+        self.assertIn("libjpeg-turbo", libraries)
+        listed = text.split("\n\n")[2]
+        for source in libraries:
+            self.assertIn("  %s " % source, listed)
+        self.assertNotIn("libheif", listed)
+        # The keyboard reaches the About window's link (Tab from Close), Enter
+        # opens the text, Esc closes it and leaves the About window open.
+        title = "Config Licences"
+        s, window = self.open_dialog(pack(title), title)
+        probe("click", title, str(layout("--no-banner")["btnAbout"]["id"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        link = [c for c in probe_records("controls", "About") if c["text"] == LICENCES_NOTE][0]
+        self.assertTrue(link["visible"])
+        self.press(about, "Tab")
+        self.assertEqual([c["text"] for c in probe_records("controls", "About") if c["focused"]], [LICENCES_NOTE])
+        self.press(about, "Return")
+        licences = wait_for(lambda: visible_window("Licences", min_size=50), 10)
+        self.assertIsNotNone(licences, "no licences window")
+        shown = probe_records("controls", "Licences")
+        self.assertEqual([c["class"] for c in shown], ["Edit"])
+        self.assertTrue(shown[0]["focused"])
+        # Its opening, as the probe reads it (without line ends).
+        self.assertEqual(shown[0]["text"][:600], text.replace("\n", "")[:600])
+        save_screenshot("Licences", "config-96dpi-licences")
+        self.press(licences, "Page_Down")
+        self.press(licences, "Escape")
+        self.assertTrue(wait_for(lambda: visible_window("Licences", min_size=50) is None, 10))
+        self.assertIsNotNone(visible_window("About", min_size=50))
+        self.press(about, "Escape")
         self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
         self.press(window, "Escape")
         self.assertTrue(s.wait_end())
