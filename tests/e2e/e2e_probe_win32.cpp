@@ -661,21 +661,6 @@ int Controls(const std::string& title) {
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
     std::string extra;
     if (c == "Button") extra += ", \"checked\": " + std::to_string(SendMessageA(w, BM_GETCHECK, 0, 0));
-    if (c == "ListBox") {
-      const auto n = static_cast<int>(SendMessageA(w, LB_GETCOUNT, 0, 0));
-      std::string on, names;
-      for (int i = 0; i < n; ++i) {
-        if (SendMessageA(w, LB_GETITEMDATA, i, 0) == 1) on += (on.empty() ? "" : ", ") + std::to_string(i + 1);
-        // Wide: Wine hands another process's list text over in that form only.
-        wchar_t wide[128] = {};
-        char name[256] = {};
-        SendMessageW(w, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
-        names += (names.empty() ? "" : ", ") + Json(name);
-      }
-      extra += ", \"items\": [" + names + "], \"checked_items\": [" + on + "], \"selected\": " +
-               std::to_string(SendMessageA(w, LB_GETCURSEL, 0, 0));
-    }
     if (c == WC_LISTVIEWA) {
       // The check state as accessibility clients read it: the item's state image, 2 for checked.
       const auto n = static_cast<int>(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0));
