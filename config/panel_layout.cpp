@@ -85,8 +85,8 @@ constexpr std::array<ControlRow, kPanelItemCount> kPanelLayout{{
 constexpr std::array<AboutRow, static_cast<size_t>(AboutItem::kCount)> kAboutLayout{{
     {AboutItem::kTitle, K::kTitleLabel, "Title", "Screen Saver", At(16, 16, 289, 20)},
     {AboutItem::kText, K::kWrapLabel, "Text", "Created by Unknown Author", At(16, 48, 289, 53)},
-    // Where the licences of the libraries built into the player are.
-    {AboutItem::kLicences, K::kWrapLabel, "Licences", kLicencesNote, At(16, 105, 289, 28)},
+    // Opens the licences of the libraries built into the player.
+    {AboutItem::kLicences, K::kLinkLabel, "Licences", kLicencesNote, At(16, 112, 289, 15)},
     {AboutItem::kLink, K::kLinkLabel, "Link", "", At(16, 143, 193, 15)},
     {AboutItem::kBtnClose, K::kDefaultButton, "btnClose", "Close", At(224, 135, 82, 25)},
 }};

@@ -34,7 +34,7 @@ enum class ControlKind : uint8_t {
   kSpinEdit,       // the number part of a spin edit
   kUpDown,         // the buttons of the spin edit before it
   kTrackBar,
-  kCheckList,      // the owner-drawn effect list, a check box per item
+  kCheckList,      // the effect list, a check box per item
   kPreviewFrame,   // the Effects page's transition preview
 };
 
@@ -166,8 +166,8 @@ struct AboutRow {
 };
 
 inline constexpr int32_t kAboutWidth = 314, kAboutHeight = 168;
-inline constexpr std::string_view kLicencesNote =
-    "The libraries in this program and their licences are listed in licences.txt in Lumaframer's folder.";
+// The link that shows the licences of the libraries in the player, which it carries.
+inline constexpr std::string_view kLicencesNote = "Licences of the libraries in this program";
 extern const std::array<AboutRow, static_cast<size_t>(AboutItem::kCount)> kAboutLayout;
 int ControlId(AboutItem item);
 

@@ -11,6 +11,14 @@ the table does not list, or the table lists a library no program links. With
 source package's debian/copyright, as dpkg installed it with a binary package
 of that source, followed by the full texts of the common licences those
 files refer to (a Windows machine has no /usr/share/common-licenses).
+
+    scripts/licences.py --player [--deps PREFIX] [--out FILE] [WIN_BUILD]
+
+The same for the player alone (lumaframer.scr, which every screen saver
+carries): the table's rows not marked for the command only, checked against
+the player's link map. The build embeds this text in the player before it is
+linked, so --out needs no build: the versions then come from the VERSIONS
+file of the Windows libraries' PREFIX; the build checks the map after linking.
 """
 
 import argparse
@@ -22,6 +30,9 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLE = os.path.join(ROOT, "packaging", "third-party.tsv")
 PROGRAMS = ("lumaframer.exe", "lumaframer.com", "lumaframer.scr")
+PLAYER = "lumaframer.scr"
+# The table's mark of a library that only the command links.
+COMMAND_ONLY = "(lumaframer.exe and .com only)"
 # "/path/libfoo.a(member.o)" as ld's map names an archive member it took.
 ARCHIVE = re.compile(r"([^\s()]+\.a)\(")
 COMMON = re.compile(r"/usr/share/common-licenses/([A-Za-z0-9.+-]*[A-Za-z0-9+])")
@@ -67,11 +78,11 @@ def owners(paths):
     return {path: (sources.get(b, b), b) for path, b in binaries.items()}
 
 
-def linked_archives(builds):
+def linked_archives(builds, programs):
     """{archive path: [programs that took code from it]} over every link map."""
     found, maps = {}, 0
     for build in builds:
-        for program in PROGRAMS:
+        for program in programs:
             path = os.path.join(build, "tools", program + ".map")
             if not os.path.exists(path):
                 continue
@@ -83,9 +94,9 @@ def linked_archives(builds):
     return found, maps
 
 
-def linked_sources(builds, rows):
+def linked_sources(builds, rows, programs=PROGRAMS):
     """{source package: version} of every library linked, and the faults."""
-    archives, maps = linked_archives(builds)
+    archives, maps = linked_archives(builds, programs)
     faults = [] if maps else ["no link map under " + ", ".join(builds) + " (tools/*.map)"]
     by_archive = {a: r for r in rows for a in r.archives}
     sources = {}
@@ -120,15 +131,39 @@ def built_version(archive, source):
     return "(version not recorded)"
 
 
-def check(rows, sources):
+def recorded_versions(rows, prefixes):
+    """{source package: version} from the VERSIONS files of the libraries'
+    prefixes, for the rows whose archives are there (before any link)."""
+    sources = {}
+    for r in rows:
+        for prefix in prefixes:
+            archive = next((a for a in r.archives if os.path.exists(os.path.join(prefix, "lib", a))), None)
+            if archive:
+                sources[r.source] = built_version(os.path.join(prefix, "lib", archive), r.source)
+    return sources
+
+
+def check(rows, sources, scope=""):
     listed = {r.source for r in rows}
-    faults = [f"{s} is linked but not listed in {TABLE}" for s in sorted(set(sources) - listed)]
+    faults = [f"{s} is linked but not listed in {TABLE}{scope}" for s in sorted(set(sources) - listed)]
     faults += [f"{r.source} is listed in {TABLE} but no program links it"
                for r in rows if not r.header_only and r.source not in sources]
     return faults
 
 
-def write(out, rows, sources):
+INTRO = ("Lumaframer for Windows: the libraries built into its programs\n\n"
+         "lumaframer.exe, lumaframer.com and lumaframer.scr (the player, which every\n"
+         "screen saver made with Lumaframer carries) are linked with the libraries\n"
+         "below. Each is followed by its copyright and licence text: its Debian source\n"
+         "package's debian/copyright.")
+PLAYER_INTRO = ("Lumaframer's screen saver player: the libraries built into it\n\n"
+                "This screen saver's player (lumaframer.scr, which every screen saver made\n"
+                "with Lumaframer carries) is linked with the libraries below. Each is\n"
+                "followed by its copyright and licence text: its Debian source package's\n"
+                "debian/copyright.")
+
+
+def write(out, rows, sources, intro=INTRO):
     texts, common = [], set()
     for r in rows:
         path = f"/usr/share/doc/{r.binary}/copyright"
@@ -140,11 +175,7 @@ def write(out, rows, sources):
         texts.append((r, version, installed, text))
     rule = "=" * 78
     with open(out, "w", encoding="utf-8") as f:
-        f.write("Lumaframer for Windows: the libraries built into its programs\n\n"
-                "lumaframer.exe, lumaframer.com and lumaframer.scr (the player, which every\n"
-                "screen saver made with Lumaframer carries) are linked with the libraries\n"
-                "below. Each is followed by its copyright and licence text: its Debian source\n"
-                "package's debian/copyright. The full texts of the common licences these refer\n"
+        f.write(intro + " The full texts of the common licences these refer\n"
                 "to (/usr/share/common-licenses/... on Debian) follow at the end.\n\n")
         for r, version, _, _ in texts:
             f.write(f"  {r.source} {version}: {r.what}\n")
@@ -166,17 +197,26 @@ def write(out, rows, sources):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--out", help="write the licence list to this file")
-    ap.add_argument("builds", nargs="+", help="Windows build folders")
+    ap.add_argument("--player", action="store_true", help="the player's libraries only")
+    ap.add_argument("--deps", action="append", default=[],
+                    help="with --player and no build: a prefix of the Windows libraries, for their versions")
+    ap.add_argument("builds", nargs="*", help="Windows build folders")
     args = ap.parse_args(argv)
-    rows = read_table()
-    sources, faults = linked_sources(args.builds, rows)
-    faults += check(rows, sources)
+    if not args.builds and not (args.player and args.out):
+        ap.error("a Windows build folder is needed, except for --player --out")
+    table = read_table()
+    rows = [r for r in table if COMMAND_ONLY not in r.what] if args.player else table
+    if args.builds:
+        sources, faults = linked_sources(args.builds, table, (PLAYER,) if args.player else PROGRAMS)
+        faults += check(rows, sources, " for the player" if args.player else "")
+    else:
+        sources, faults = recorded_versions(rows, args.deps), []
     for fault in faults:
         print(f"licences: {fault}", file=sys.stderr)
     if faults:
         return 1
     if args.out:
-        write(args.out, rows, sources)
+        write(args.out, rows, sources, PLAYER_INTRO if args.player else INTRO)
     return 0
 
 

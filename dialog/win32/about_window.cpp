@@ -1,5 +1,6 @@
 #include "dialog/win32/about_window.h"
 
+#include "dialog/win32/licences_window.h"
 #include "host/links.h"
 #include "host/win32/shell_open.h"
 
@@ -44,6 +45,9 @@ void AboutWindow::Build(HWND owner) {
   }
   AddLink(control(AboutItem::kLink));
   if (texts_.website.empty()) ShowWindow(control(AboutItem::kLink), SW_HIDE);
+  AddLink(control(AboutItem::kLicences));
+  licences_ = ProgramLicences();
+  if (!licences_) ShowWindow(control(AboutItem::kLicences), SW_HIDE);
 
   // Centred on the monitor the dialog is on, at its scale.
   const UINT dpi = WindowDpi(owner);
@@ -69,6 +73,10 @@ void AboutWindow::Layout(uint32_t dpi) {
 }
 
 bool AboutWindow::OnCommand(int id, int code, HWND) {
+  if (id == ControlId(AboutItem::kLicences) && code == STN_CLICKED) {
+    if (licences_) LicencesWindow::ShowModal(hwnd(), *licences_);
+    return true;
+  }
   if (id == ControlId(AboutItem::kLink) && code == STN_CLICKED) {
     // The address the web site button opens ("http://" in front when it has
     // no web scheme): a bare name given to the shell could start a program.

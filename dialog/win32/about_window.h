@@ -1,12 +1,14 @@
 #pragma once
 // The About window: the screen saver's title, its author and its web site
 // (a link), prepared from them each time it is shown, shown modally over
-// the configuration dialog. Close (the default button), Enter and Esc end it.
+// the configuration dialog, and a link to the licences of the libraries in
+// the program. Close (the default button), Enter and Esc end it.
 
 #include <windows.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/panel_layout.h"
@@ -40,6 +42,8 @@ class AboutWindow final : public ControlHost {
   HWND control(AboutItem item) const { return controls_[static_cast<size_t>(item)]; }
 
   AboutTexts texts_;
+  // The program's licence text, which the licences link shows; none in a program without it.
+  std::optional<std::string> licences_;
   std::array<HWND, static_cast<size_t>(AboutItem::kCount)> controls_{};
   DialogFonts fonts_;
   bool closed_ = false;

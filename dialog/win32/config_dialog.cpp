@@ -123,9 +123,6 @@ bool ConfigDialog::OnCommand(int id, int code, HWND control) {
         controls_.seconds().Settle(panel_.seconds());
       }
       return true;
-    case PanelItem::kLbEffects:
-      if (code == LBN_SELCHANGE && controls_.preview() != nullptr) controls_.preview()->EffectClicked();
-      return true;
     default:
       if (code == BN_CLICKED && ClickControl(panel_, item)) controls_.Sync();
       return true;
@@ -133,27 +130,26 @@ bool ConfigDialog::OnCommand(int id, int code, HWND control) {
 }
 
 bool ConfigDialog::OnNotify(const NMHDR& header, LRESULT& result) {
-  if (header.hwndFrom != controls_.hwnd(PanelItem::kPageControl) || header.code != TCN_SELCHANGE) return false;
-  controls_.tabs().SelectionChanged();
-  result = 0;
-  return true;
+  if (header.hwndFrom == controls_.hwnd(PanelItem::kPageControl) && header.code == TCN_SELCHANGE) {
+    controls_.tabs().SelectionChanged();
+    result = 0;
+    return true;
+  }
+  if (header.hwndFrom == controls_.effect_list().hwnd() && header.code == LVN_ITEMCHANGED) {
+    // A newly selected effect plays in the preview, whatever selected it.
+    if (controls_.effect_list().ItemChanged(reinterpret_cast<const NMLISTVIEW&>(header)) &&
+        controls_.preview() != nullptr) {
+      controls_.preview()->EffectClicked();
+    }
+    result = 0;
+    return true;
+  }
+  return false;
 }
 
 void ConfigDialog::OnControlScroll(HWND control, int, bool) {
   if (control != controls_.hwnd(PanelItem::kTbEffectSpeed)) return;
   panel_.SetEffectSpeed(static_cast<int32_t>(SendMessageA(control, TBM_GETPOS, 0, 0)));
-}
-
-bool ConfigDialog::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  if (item.hwndItem != controls_.effect_list().hwnd()) return false;
-  controls_.effect_list().Draw(item);
-  return true;
-}
-
-bool ConfigDialog::OnMeasureItem(MEASUREITEMSTRUCT& item) {
-  if (static_cast<int>(item.CtlID) != ControlId(PanelItem::kLbEffects)) return false;
-  item.itemHeight = static_cast<UINT>(ScaleLength(kEffectItemHeight, WindowDpi(hwnd())));
-  return true;
 }
 
 void ConfigDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {

@@ -18,6 +18,9 @@ class ConfigDialog final : public SaverForm {
  public:
   using SaverForm::SaverForm;
 
+  // The settings as the dialog holds them, which closing saves.
+  const PanelState& panel() const { return panel_; }
+
  protected:
   void CreateContents() override;
   HWND ConfigurationPanel() const override { return controls_.hwnd(PanelItem::kCfgBox); }
@@ -29,8 +32,6 @@ class ConfigDialog final : public SaverForm {
   bool OnCommand(int id, int code, HWND control) override;
   bool OnNotify(const NMHDR& header, LRESULT& result) override;
   void OnControlScroll(HWND control, int code, bool horizontal) override;
-  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
-  bool OnMeasureItem(MEASUREITEMSTRUCT& item) override;
   void OnDpiChanged(UINT dpi, const RECT& suggested) override;
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 

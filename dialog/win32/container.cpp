@@ -98,7 +98,39 @@ LRESULT CALLBACK LinkKeyboard(HWND link, UINT message, WPARAM wparam, LPARAM lpa
   return DefSubclassProc(link, message, wparam, lparam);
 }
 
+constexpr UINT_PTR kGroupBoxSubclass = 0x4742;  // "GB"
+
+void FollowSchemeForGroupBox(HWND box) {
+  // A class list that names no class leaves the box no style to draw with
+  // (a blank one: Wine stores no empty list); null ones give it back.
+  if (DarkOrHighContrastScheme()) {
+    SetWindowTheme(box, L" ", L" ");
+  } else {
+    SetWindowTheme(box, nullptr, nullptr);
+  }
+  InvalidateRect(box, nullptr, TRUE);
+}
+
+LRESULT CALLBACK GroupBoxScheme(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+      FollowSchemeForGroupBox(box);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(box, GroupBoxScheme, kGroupBoxSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(box, message, wparam, lparam);
+}
+
 }  // namespace
+
+void ControlHost::AddGroupBox(HWND box) {
+  SetWindowSubclass(box, GroupBoxScheme, kGroupBoxSubclass, 0);
+  FollowSchemeForGroupBox(box);
+}
 
 void ControlHost::AddLink(HWND label) {
   links_.push_back(label);

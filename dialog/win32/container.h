@@ -36,6 +36,11 @@ class ControlHost : public Window {
   // a tab stop with a focus rectangle that Enter or Space opens, as a click
   // does (STN_CLICKED to its parent).
   void AddLink(HWND label);
+  // A group box of the window whose caption follows the colour scheme: in a
+  // dark or high-contrast scheme it is drawn without the visual style, whose
+  // own dark caption colour would vanish there, in the scheme's text colour
+  // that this window answers with; in other schemes the style draws it.
+  static void AddGroupBox(HWND box);
   // The window's DPI changed or it was resized: its background is drawn again.
   void BackgroundChanged();
 

@@ -77,6 +77,7 @@ void PanelControls::CreateRow(const ControlRow& row, HWND dialog) {
   } else {
     windows_[i] = CreateControl(row.kind, ControlId(row.item), row.caption, parent, StartsGroup(row));
     if (row.kind == ControlKind::kLinkLabel) containers_[static_cast<size_t>(WindowParentOf(row.item))]->AddLink(windows_[i]);
+    if (row.kind == ControlKind::kGroupBox) ControlHost::AddGroupBox(windows_[i]);
   }
 }
 
@@ -108,7 +109,7 @@ void PanelControls::Layout(uint32_t dpi) {
   const Rect tab = ScaledDialogRect(panel_, PanelItem::kPageControl, dpi);
   const Rect page = ScaledDialogRect(panel_, PanelItem::kTsGeneral, dpi);
   tabs_.Layout(dpi, Rect{page.left - tab.left, page.top - tab.top, page.right - tab.left, page.bottom - tab.top});
-  effect_list_.SetItemHeight(dpi);
+  effect_list_.Layout(dpi);
   // The old fonts go only once no control uses them.
   fonts_ = std::move(fonts);
 }

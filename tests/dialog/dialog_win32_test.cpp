@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +105,21 @@ Rect InDialog(HWND dialog, HWND control) {
   return Rect{r.left, r.top, r.right, r.bottom};
 }
 
+// Which effects the list view's items say are checked, by their state image.
+std::vector<bool> ListChecks(HWND list) {
+  std::vector<bool> on(static_cast<size_t>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
+  for (size_t i = 0; i < on.size(); ++i) {
+    on[i] = SendMessageA(list, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  }
+  return on;
+}
+
+std::vector<bool> EffectChecks(std::initializer_list<int> numbers) {
+  std::vector<bool> on(116);
+  for (const int n : numbers) on[static_cast<size_t>(n - 1)] = true;
+  return on;
+}
+
 std::string Text(HWND w) {
   char buffer[256] = {};
   GetWindowTextA(w, buffer, sizeof buffer);
@@ -153,6 +171,31 @@ std::pair<COLORREF, COLORREF> LabelColours(HWND label) {
   return colours;
 }
 
+// How many pixels of a group box's caption, where its frame leaves room for
+// the text, are light when the box paints itself.
+int LightCaptionPixels(HWND box) {
+  RECT r{};
+  GetClientRect(box, &r);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  const int dpi = static_cast<int>(WindowDpi(box));
+  int light = 0;
+  for (int y = 0; y < ScaleLength(kDialogFontHeight, dpi); ++y) {
+    for (int x = ScaleLength(10, dpi); x < ScaleLength(40, dpi); ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      light += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200 ? 1 : 0;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return light;
+}
+
 // A high-contrast scheme chosen while the dialog is open: labels, check
 // boxes and group captions take the scheme's text colour on its face colour
 // (not the visual style's light page), in this process's colours.
@@ -165,10 +208,13 @@ TEST_F(ConfigDialogWin32Test, LabelsFollowTheSchemesColoursWhenTheyChange) {
   ASSERT_TRUE(SetSysColors(2, indexes, black_and_white));
   SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
   const auto [text, face] = LabelColours(label);
+  // A group's caption is drawn in white too, not in the visual style's dark text.
+  const int caption_light = LightCaptionPixels(control(PanelItem::kGroupBox3));
   SetSysColors(2, indexes, before);
   SendMessageA(dialog_->hwnd(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(text, RGB(255, 255, 255));
   EXPECT_EQ(face, RGB(0, 0, 0));
+  EXPECT_GT(caption_light, 10);
   // And back.
   EXPECT_EQ(LabelColours(label).first, before[1]);
 }
@@ -242,7 +288,9 @@ TEST_F(ConfigDialogWin32Test, LaysItselfOutAgainWhenTheDpiChanges) {
     LOGFONTA lf{};
     GetObjectA(font, sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -ScaleLength(kDialogFontHeight, dpi));
-    EXPECT_EQ(SendMessageA(control(PanelItem::kLbEffects), LB_GETITEMHEIGHT, 0, 0), ScaleLength(16, dpi));
+    RECT item{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(control(PanelItem::kLbEffects), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.bottom - item.top, ScaleLength(16, dpi));
   }
 }
 
@@ -261,26 +309,33 @@ TEST_F(ConfigDialogWin32Test, ClicksGoThroughThePanelsRules) {
   EXPECT_FALSE(checked(PanelItem::kRbSizeResize));
   EXPECT_TRUE(IsWindowEnabled(control(PanelItem::kRbPosRandom)));
   EXPECT_TRUE(IsWindowEnabled(control(PanelItem::kGbPosition)));
-  // The stored effects 115 and 1 are checked in the list; Select All checks all.
+  // The stored effects 115 and 1 are checked in the list, as the list view
+  // itself tells (a screen reader asks it the same way); Select All and
+  // Select None check all and none. Filling the list changed no setting.
   const HWND list = control(PanelItem::kLbEffects);
-  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 116);
-  const auto checks = [&] {
-    std::vector<int> on;
-    for (int i = 0; i < 116; ++i) {
-      if (SendMessageA(list, LB_GETITEMDATA, i, 0) == 1) on.push_back(i + 1);
-    }
-    return on;
-  };
-  EXPECT_EQ(checks(), (std::vector<int>{1, 115}));
+  ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 116);
+  EXPECT_EQ(dialog_->panel().effects(), EffectChecks({1, 115}));
+  EXPECT_EQ(ListChecks(list), EffectChecks({1, 115}));
   char name[64] = {};
-  SendMessageA(list, LB_GETTEXT, 114, reinterpret_cast<LPARAM>(name));
+  LVITEMA text{};
+  text.pszText = name;
+  text.cchTextMax = sizeof name;
+  SendMessageA(list, LVM_GETITEMTEXTA, 114, reinterpret_cast<LPARAM>(&text));
   EXPECT_STREQ(name, "Crossfade");
   SendMessageA(control(PanelItem::kBtnSelectAll), BM_CLICK, 0, 0);
-  EXPECT_EQ(checks().size(), 116u);
-  // Space toggles the item with the caret.
-  SendMessageA(list, LB_SETCURSEL, 2, 0);
+  EXPECT_EQ(ListChecks(list), std::vector<bool>(116, true));
+  SendMessageA(control(PanelItem::kBtnSelectNone), BM_CLICK, 0, 0);
+  EXPECT_EQ(ListChecks(list), std::vector<bool>(116));
+  // Space toggles the focused item, in the list and in the settings; the
+  // selection moved by the arrow keys toggles nothing.
+  ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
-  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 2, 0), 0);
+  SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 3);
+  SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(ListChecks(list), EffectChecks({3}));
+  EXPECT_EQ(dialog_->panel().effects(), EffectChecks({3}));
   // A number out of range counts as the limit, and shows so once the box is left.
   const HWND seconds = control(PanelItem::kEdSeconds);
   SetWindowTextA(seconds, "75");

@@ -26,6 +26,8 @@
 //   lf_e2e_probe picture <1|2> <w> <h> <file>      a built-in preview picture
 //                                                  as a PPM file
 //   lf_e2e_probe icon <program>                    a program file's icon group
+//   lf_e2e_probe resource <program> <name> <file>  a program file's data resource,
+//                                                  written to a file
 //   lf_e2e_probe syscolors <index:rrggbb>...      set system colours, as the
 //                                                  display settings do (the old
 //                                                  ones printed first)
@@ -39,6 +41,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -292,6 +295,67 @@ int Children(const std::string& title) {
   return 0;
 }
 
+// Memory in the process of another program's window, for the messages
+// whose arguments are pointers.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND window, size_t size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_ != nullptr) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  bool ok() const { return address_ != nullptr; }
+  // The remote address of `local`'s counterpart at `offset`, as a message argument.
+  LPARAM At(size_t offset = 0) const { return reinterpret_cast<LPARAM>(static_cast<char*>(address_) + offset); }
+  bool Write(const void* local, size_t size, size_t offset = 0) const {
+    return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, local, size, nullptr) != 0;
+  }
+  bool Read(void* local, size_t size, size_t offset = 0) const {
+    return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, local, size, nullptr) != 0;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+};
+
+// Item `index` of a list view of another program: its text.
+std::string ListViewText(HWND list, int index) {
+  struct Remote {
+    LVITEMW item;
+    wchar_t text[128];
+  };
+  RemoteMemory remote(list, sizeof(Remote));
+  if (!remote.ok()) return {};
+  LVITEMW item{};
+  item.pszText = reinterpret_cast<wchar_t*>(remote.At(offsetof(Remote, text)));
+  item.cchTextMax = 128;
+  remote.Write(&item, sizeof item, offsetof(Remote, item));
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), remote.At(offsetof(Remote, item)));
+  wchar_t wide[128] = {};
+  remote.Read(wide, sizeof wide - sizeof(wchar_t), offsetof(Remote, text));
+  char name[256] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
+  return name;
+}
+
+// Selects and focuses item `index` of another program's list view, as a
+// click on it would.
+bool SelectListViewItem(HWND list, int index) {
+  RemoteMemory remote(list, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  return remote.ok() && remote.Write(&item, sizeof item) &&
+         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), remote.At()) != 0;
+}
+
 // Item `index` of a list box or a tab control of another program: its
 // rectangle on the screen (and a tab's text), asked for through memory in
 // that program, since these messages carry pointers.
@@ -316,6 +380,11 @@ int Item(HWND control, int index) {
     std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, LB_GETCOUNT, 0, 0)));
     ok = SendMessageA(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect)) !=
          LB_ERR;
+  } else if (kind == WC_LISTVIEWA) {
+    std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0)));
+    local.rect.left = LVIR_BOUNDS;
+    WriteProcessMemory(process, &remote->rect, &local.rect, sizeof local.rect, nullptr);
+    ok = SendMessageA(control, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&remote->rect));
   } else if (kind == WC_TABCONTROLA) {
     std::printf("count=%lld\n", static_cast<long long>(SendMessageA(control, TCM_GETITEMCOUNT, 0, 0)));
     local.tab.mask = TCIF_TEXT;
@@ -395,6 +464,22 @@ void AppendNumber(std::string& list, int n) {
 // The lowest-numbered icon group of a program file (the one Explorer shows):
 // its number, the sizes of its pictures, which of them are PNG-compressed,
 // and the width of the picture the system picks for a few sizes.
+// A program file's data resource (RT_RCDATA) of that name, written to `file`.
+int Resource(const std::string& program, const std::string& name, const std::string& file) {
+  const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  const HRSRC found = module != nullptr ? FindResourceA(module, name.c_str(), RT_RCDATA) : nullptr;
+  const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  std::printf("found=%d\n", data != nullptr ? 1 : 0);
+  FILE* f = data != nullptr ? std::fopen(file.c_str(), "wb") : nullptr;
+  const DWORD size = found != nullptr ? SizeofResource(module, found) : 0;
+  const bool written = f != nullptr && std::fwrite(data, 1, size, f) == size;
+  if (f != nullptr) std::fclose(f);
+  if (module != nullptr) FreeLibrary(module);
+  std::printf("size=%lu\nwritten=%d\n", static_cast<unsigned long>(size), written ? 1 : 0);
+  return written ? 0 : 1;
+}
+
 int Icon(const std::string& program) {
   const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) {
@@ -549,7 +634,7 @@ std::string Json(const std::string& text) {
 }
 
 std::string TextOf(HWND w) {
-  char buffer[512] = {};
+  char buffer[4096] = {};
   // Through the message, which reaches into the other process.
   SendMessageA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
   return buffer;
@@ -576,20 +661,18 @@ int Controls(const std::string& title) {
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
     std::string extra;
     if (c == "Button") extra += ", \"checked\": " + std::to_string(SendMessageA(w, BM_GETCHECK, 0, 0));
-    if (c == "ListBox") {
-      const auto n = static_cast<int>(SendMessageA(w, LB_GETCOUNT, 0, 0));
+    if (c == WC_LISTVIEWA) {
+      // The check state as accessibility clients read it: the item's state image, 2 for checked.
+      const auto n = static_cast<int>(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0));
       std::string on, names;
       for (int i = 0; i < n; ++i) {
-        if (SendMessageA(w, LB_GETITEMDATA, i, 0) == 1) on += (on.empty() ? "" : ", ") + std::to_string(i + 1);
-        // Wide: Wine hands another process's list text over in that form only.
-        wchar_t wide[128] = {};
-        char name[256] = {};
-        SendMessageW(w, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
-        names += (names.empty() ? "" : ", ") + Json(name);
+        if (SendMessageA(w, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) {
+          on += (on.empty() ? "" : ", ") + std::to_string(i + 1);
+        }
+        names += (names.empty() ? "" : ", ") + Json(ListViewText(w, i));
       }
       extra += ", \"items\": [" + names + "], \"checked_items\": [" + on + "], \"selected\": " +
-               std::to_string(SendMessageA(w, LB_GETCURSEL, 0, 0));
+               std::to_string(SendMessageA(w, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     }
     if (c == TRACKBAR_CLASSA) extra += ", \"position\": " + std::to_string(SendMessageA(w, TBM_GETPOS, 0, 0));
     if (c == WC_TABCONTROLA) {
@@ -637,7 +720,11 @@ int Key(const std::string& title, int id, int vk, int index) {
   const HWND w = ControlOf(title, id);
   std::printf("found=%d\n", w != nullptr ? 1 : 0);
   if (w == nullptr) return 1;
-  if (index >= 0) SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (index >= 0 && ClassOf(w) == WC_LISTVIEWA) {
+    SelectListViewItem(w, index);
+  } else if (index >= 0) {
+    SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
   PostMessageA(w, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
   PostMessageA(w, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
   return 0;
@@ -711,12 +798,14 @@ int main(int argc, char** argv) {
     return Picture(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), args[4]);
   }
   if (args.size() == 2 && args[0] == "icon") return Icon(args[1]);
+  if (args.size() == 4 && args[0] == "resource") return Resource(args[1], args[2], args[3]);
   if (args.size() == 2 && args[0] == "resources") return Resources(args[1]);
   if (args.size() >= 2 && args[0] == "syscolors") return SysColors({args.begin() + 1, args.end()});
   std::fprintf(stderr,
                "usage: lf_e2e_probe preview <saver> MONITOR|<argument> | window <title> | close <title> | cursor <x> <y>"
                " | cover <r> <g> <b> <seconds> | capture <x> <y> | monitors | children <title>"
-               " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | controls <title>"
+               " | item <handle> <index> | picture <1|2> <w> <h> <file> | icon <program> | resource <program> <name> <file>"
+               " | controls <title>"
                " | click <title> <id> | settext <title> <id> <text> | key <title> <id> <vk> [index]"
                " | regbytes <key> <value> [hex] | resources <title> | syscolors <index:rrggbb>...\n");
   return 2;

@@ -1,18 +1,32 @@
 """End-to-end tests of the configuration dialog."""
 
+import importlib.util
 import json
 import os
 import subprocess
 import tempfile
 import time
+import zlib
 
 from e2e_lib import (ARGS, PlayerTest, click_at, cursor_image, near, pack, pixel, probe, probe_records,
-                     registry_values, run, screenshot, visible_window, wait_for, write_bmp)
+                     registry_values, run, screenshot, visible_window, wait_for, wine_path, write_bmp)
 from test_media import write_tone
 
-# The About window's line on the licences (config/panel_layout.h, kLicencesNote).
-LICENCES_NOTE = ("The libraries in this program and their licences are listed in licences.txt in "
-                 "Lumaframer's folder.")
+# The About window's link to the licences (config/panel_layout.h, kLicencesNote).
+LICENCES_NOTE = "Licences of the libraries in this program"
+
+
+def player_libraries():
+    """The source packages of the libraries in the player's link map, as
+    scripts/licences.py finds them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "licences.py")
+    spec = importlib.util.spec_from_file_location("licences", path)
+    licences = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(licences)
+    build = os.path.dirname(os.path.dirname(os.path.abspath(ARGS.player)))
+    sources, faults = licences.linked_sources([build], licences.read_table(), (licences.PLAYER,))
+    assert not faults, faults
+    return sorted(sources)
 
 
 # --- Configuration dialog -----------------------------------------------------
@@ -25,7 +39,7 @@ KIND_CLASSES = {
     "panel": "LumaframerWindow", "bevel_panel": "LumaframerWindow", "page": "LumaframerWindow",
     "image": "LumaframerWindow", "label": "Static", "link_label": "Static", "tab": "SysTabControl32",
     "group": "Button", "button": "Button", "default_button": "Button", "radio": "Button", "check_box": "Button",
-    "spin_edit": "Edit", "up_down": "msctls_updown32", "track_bar": "msctls_trackbar32", "check_list": "ListBox",
+    "spin_edit": "Edit", "up_down": "msctls_updown32", "track_bar": "msctls_trackbar32", "check_list": "SysListView32",
 }
 
 PAGES = ["tsGeneral", "tsPosition", "tsEffects", "tsSound", "tsBehavior"]
@@ -245,6 +259,10 @@ class Configuration(DialogTest):
                     light = light_pixels(shot, c["screen"])
                     # Light text on a dark face: some light pixels, most of them dark.
                     self.assertGreater(light, 3, "%s %r cannot be read" % (c["class"], c["text"]))
+                    if kinds.get(c["id"]) == "group":
+                        # The frame is light too: the caption itself, where the frame leaves it room.
+                        caption = (left + 10, top, left + 40, top + 11)
+                        self.assertGreater(light_pixels(shot, caption), 10, "group caption %r cannot be read" % c["text"])
                     self.assertLess(light, (right - left) * (bottom - top) // 2, "%s %r" % (c["class"], c["text"]))
             self.press(window, "Escape")
             self.assertTrue(s.wait_end())
@@ -370,33 +388,43 @@ class Configuration(DialogTest):
             probe("click", title, str(ids[name]))
         probe("key", title, str(ids["tbEffectSpeed"]), str(VK_RIGHT))
         probe("key", title, str(ids["lbEffects"]), str(VK_SPACE), "2")
-        # On the Effects page, a click on an item's check box toggles it; one
-        # on its name only selects it.
+        # On the Effects page, a click on an item's check box toggles it and,
+        # as in other check lists of the system, leaves the selection where
+        # it was; one on its name only selects it.
         self.press(window, "ctrl+Tab")
         self.press(window, "ctrl+Tab")
         time.sleep(0.3)
         found = controls(title)
         left, top = found[ids["lbEffects"]]["screen"][:2]
         self.click_at(found[ids["lbEffects"]], left + 2 + 8, top + 2 + 4 * 16 + 8)
-        self.assertEqual(controls(title)[ids["lbEffects"]]["selected"], 4)
+        self.assertEqual(controls(title)[ids["lbEffects"]]["selected"], 2)
         self.click_at(found[ids["lbEffects"]], left + 2 + 100, top + 2 + 5 * 16 + 8)
         found = controls(title)
         self.assertEqual(found[ids["lbEffects"]]["selected"], 5)
         self.assertTrue(found[ids["rbPosRandom"]]["enabled"])
         self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
+        # The keyboard: Down moves the selection only, Space toggles the
+        # selected item. The probe reads the checks from the list view's
+        # items, as a screen reader does.
+        self.press(window, "Down")
+        self.press(window, "space")
+        time.sleep(0.3)
+        found = controls(title)
+        self.assertEqual(found[ids["lbEffects"]]["selected"], 6)
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 7, 115])
         probe("click", title, str(ids["btnClose"]))
         self.assertTrue(s.wait_end())
         values = registry_values("Software\\Lumaframer\\" + title)
         expected = {"Seconds": "0x2a", "DisplayOrder": "0x2", "DesktopStart": "0x1", "Stretch": "0x3",
                     "EffectSpeed": "0x5", "ExitMouseMove": "0x0", "ExitMouseButton": "0x0", "ExitKeyboard": "0x1"}
         self.assertEqual({name: values[name][1] for name in expected}, expected)
-        self.assertEqual(stored_bytes(title, "Effect"), "0103057300")
+        self.assertEqual(stored_bytes(title, "Effect"), "010305077300")
 
         s, window = self.open_dialog(path, title)
         found = controls(title)
         self.assertEqual(found[ids["edSeconds"]]["text"], "42")
         self.assertEqual(found[ids["tbEffectSpeed"]]["position"], 5)
-        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 115])
+        self.assertEqual(found[ids["lbEffects"]]["checked_items"], [1, 3, 5, 7, 115])
         checked = {name for name in ids if found[ids[name]].get("checked") == 1}
         self.assertEqual(checked, {"rbMixed", "cbDesktop", "rbSizeNone", "rbPosRandom", "cbLoop", "cbExitKeyboard"})
         self.press(window, "Escape")
@@ -527,6 +555,47 @@ class Configuration(DialogTest):
         self.assertEqual(sorted(c["text"] for c in statics if c["shown"]),
                          sorted([title, "Created by Unknown Author", LICENCES_NOTE]))
         self.press(about, "Return")
+        self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
+        self.press(window, "Escape")
+        self.assertTrue(s.wait_end())
+
+    def test_the_player_carries_its_libraries_licences_and_the_about_window_shows_them(self):
+        # The player's resource names every library its link map names.
+        path = os.path.join(ARGS.work, "licences.z")
+        self.assertEqual(probe("resource", wine_path(ARGS.player), "LICENCES", wine_path(path)).get("written"), "1")
+        with open(path, "rb") as f:
+            text = zlib.decompress(f.read()).decode("utf-8")
+        libraries = player_libraries()
+        self.assertIn("libjpeg-turbo", libraries)
+        listed = text.split("\n\n")[2]
+        for source in libraries:
+            self.assertIn("  %s " % source, listed)
+        self.assertNotIn("libheif", listed)
+        # The keyboard reaches the About window's link (Tab from Close), Enter
+        # opens the text, Esc closes it and leaves the About window open.
+        title = "Config Licences"
+        s, window = self.open_dialog(pack(title), title)
+        probe("click", title, str(layout("--no-banner")["btnAbout"]["id"]))
+        about = wait_for(lambda: visible_window("About", min_size=50), 10)
+        self.assertIsNotNone(about, "no About window")
+        link = [c for c in probe_records("controls", "About") if c["text"] == LICENCES_NOTE][0]
+        self.assertTrue(link["visible"])
+        self.press(about, "Tab")
+        self.assertEqual([c["text"] for c in probe_records("controls", "About") if c["focused"]], [LICENCES_NOTE])
+        self.press(about, "Return")
+        licences = wait_for(lambda: visible_window("Licences", min_size=50), 10)
+        self.assertIsNotNone(licences, "no licences window")
+        shown = probe_records("controls", "Licences")
+        self.assertEqual([c["class"] for c in shown], ["Edit"])
+        self.assertTrue(shown[0]["focused"])
+        # Its opening, as the probe reads it (without line ends).
+        self.assertEqual(shown[0]["text"][:600], text.replace("\n", "")[:600])
+        save_screenshot("Licences", "config-96dpi-licences")
+        self.press(licences, "Page_Down")
+        self.press(licences, "Escape")
+        self.assertTrue(wait_for(lambda: visible_window("Licences", min_size=50) is None, 10))
+        self.assertIsNotNone(visible_window("About", min_size=50))
+        self.press(about, "Escape")
         self.assertTrue(wait_for(lambda: visible_window("About", min_size=50) is None, 10))
         self.press(window, "Escape")
         self.assertTrue(s.wait_end())

@@ -47,7 +47,7 @@ class EffectPreview(PlayerTest):
         self.start(pack(title), "/c")
         self.assertIsNotNone(wait_for(lambda: visible_window(title, min_size=100), 30), "no dialog")
         windows = children(title)
-        effect_list = next((w for w in windows if w["class"] == "ListBox"), None)
+        effect_list = next((w for w in windows if w["class"] == "SysListView32"), None)
         if effect_list is None:
             self.skipTest("the configuration dialog has no effect list yet")
         for tabs in (w for w in windows if w["class"] == "SysTabControl32" and w["visible"]):

@@ -68,4 +68,18 @@ map "$dir/part2" lumaframer.exe "$prefix/lib/libheif.a"
 check "libraries of several builds together" 0 "libheif 9.9-" "$dir/part1" "$dir/part2"
 
 check "no link map" 1 "no link map" "$dir/none"
+
+# The player alone: the table's rows not marked for the command only, from
+# the prefix's VERSIONS before any link, and checked against its map after.
+player=()
+for a in $(awk -F'\t' '!/^#/ && $3 != "-" && $3 != "header" && $4 !~ /lumaframer.exe and .com only/ {print $3}' \
+  "$root/packaging/third-party.tsv"); do player+=("$prefix/lib/$a"); done
+check "the player's list before its link" 0 "  libpng1.6 9.9-" --player --deps "$prefix"
+out=$("$root/scripts/licences.py" --player --deps "$prefix" --out "$dir/player.txt" && cat "$dir/player.txt")
+if grep -q "libheif" <<<"$out"; then echo "FAILED: the player's list names a library of the command"; failed=1
+else echo "ok: the player's list leaves out the command's libraries"; fi
+map "$dir/player" lumaframer.scr "${player[@]}" "${system[@]}"
+check "the player's map matches its list" 0 "  tiff 9.9-" --player "$dir/player"
+map "$dir/player-heif" lumaframer.scr "${player[@]}" "${system[@]}" "$prefix/lib/libheif.a"
+check "a command's library in the player" 1 "libheif is linked but not listed" --player "$dir/player-heif"
 exit $failed
