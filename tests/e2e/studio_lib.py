@@ -140,6 +140,14 @@ class Studio:
 
 # --- The browser ---------------------------------------------------------------
 
+# Roles a screen reader needs a name for; focusable nodes need one too unless
+# their role only groups or holds text.
+NAMED_ROLES = {"button", "checkbox", "combobox", "link", "listbox", "menuitem", "menuitemcheckbox", "menuitemradio",
+               "option", "radio", "searchbox", "slider", "spinbutton", "switch", "tab", "textbox", "treeitem",
+               "dialog", "alertdialog", "progressbar", "meter", "image", "img", "tabpanel", "tree", "grid", "figure"}
+UNNAMED_ROLES = {"generic", "none", "presentation", "RootWebArea", "WebArea", "StaticText", "InlineTextBox",
+                 "paragraph", "group", "region", "main", "Section"}
+
 
 def screens_folder():
     """<native build>/studio-screens, beside the command's tools/ folder."""
@@ -222,6 +230,46 @@ class Browser:
         """Script errors the page logged (not failed requests the test made on purpose)."""
         return [e["message"] for e in self.driver.get_log("browser")
                 if e["level"] == "SEVERE" and "Failed to load resource" not in e["message"]]
+
+    def unnamed(self):
+        """What a screen reader would meet without a name, from Chromium's own
+        accessibility tree: every control, dialog, image and focusable node
+        that is not hidden from it and has an empty name; and every aria-*
+        reference to an id the page does not hold."""
+        found = []
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        for node in tree:
+            if node.get("ignored"):
+                continue
+            role = node.get("role", {}).get("value", "")
+            name = str(node.get("name", {}).get("value", "")).strip()
+            focusable = any(p["name"] == "focusable" and p["value"].get("value") for p in node.get("properties", []))
+            if name or not (role in NAMED_ROLES or (focusable and role not in UNNAMED_ROLES)):
+                continue
+            found.append("%s without a name: %s" % (role, self._describe(node.get("backendDOMNodeId"))))
+        found += self.script("""
+            const out = [];
+            for (const el of document.querySelectorAll('*')) {
+              for (const a of ['aria-labelledby', 'aria-describedby', 'aria-controls', 'aria-owns', 'for']) {
+                const v = el.getAttribute(a);
+                if (v === null || (a === 'for' && el.tagName !== 'LABEL')) continue;
+                for (const id of v.split(/\\s+/).filter(Boolean))
+                  if (!document.getElementById(id)) out.push(a + '="' + id + '" names no element: ' + el.outerHTML.slice(0, 160));
+              }
+            }
+            return out;""")
+        return found
+
+    def _describe(self, backend_id):
+        if backend_id is None:
+            return "(no element)"
+        try:
+            node = self.driver.execute_cdp_cmd("DOM.describeNode", {"backendNodeId": backend_id})["node"]
+        except WebDriverException:
+            return "(gone)"
+        attributes = node.get("attributes", [])
+        return "<%s %s>" % (node.get("localName", "?"),
+                            " ".join('%s="%s"' % (attributes[i], attributes[i + 1]) for i in range(0, len(attributes), 2)))
 
     def tile_names(self):
         return [e.text for e in self.find_all(".tile .tile-name")]

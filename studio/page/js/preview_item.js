@@ -35,12 +35,13 @@ export function parseSize(value) {
 }
 
 // One preview picture of a size.
-function createView(label) {
+function createView(id) {
   const img = h("img", { alt: "" });
   const note = h("p", { class: "preview-note", hidden: true });
   const frame = h("div", { class: "item-preview-frame" }, img, note);
-  const caption = h("figcaption", { class: "muted" }, label);
-  const figure = h("figure", { class: "item-preview", "data-state": "empty" }, frame, caption);
+  // Named by its caption, which screen readers do not take from a figcaption by themselves.
+  const caption = h("figcaption", { class: "muted", id });
+  const figure = h("figure", { class: "item-preview", "data-state": "empty", "aria-labelledby": id }, frame, caption);
   let controller = null;
   let shown = "";
   let seq = 0;
@@ -105,7 +106,7 @@ export function createItemPreview({ onPlayEffect } = {}) {
   const second = h("select", { class: "input", id: "preview-size-2" },
     h("option", { value: "" }, "No second screen"),
     sizes.map((s) => h("option", { value: s.value }, s.label)));
-  const views = [createView(""), createView("")];
+  const views = [createView("preview-caption"), createView("preview-caption-2")];
   const play = h("button", { type: "button", class: "button small", id: "preview-play-effect" },
     "Play an effect to the next item");
   play.addEventListener("click", () => onPlayEffect && onPlayEffect());
