@@ -95,14 +95,30 @@ void TryInstall::Start(const char* what, const Json& manifest, const fs::path& f
   if (thread_.joinable()) thread_.join();
   BuildOptions options;
   options.output = output;
-  builder_.Start(manifest, folder, name, options);
-  busy_ = true;
+  // The build's progress, from its first report, belongs to `what`.
+  Json before;
   {
-    // The build's progress from now on belongs to `what`.
     std::lock_guard lock(mutex_);
+    Json& state = std::string_view(what) == "try" ? try_state_ : install_state_;
+    before = state;
+    state = {{"state", Json("building")}, {"saver", Json(PathText(output))}};
     building_ = what;
   }
-  Report(what, {{"state", Json("building")}, {"saver", Json(PathText(output))}});
+  try {
+    builder_.Start(manifest, folder, name, options);
+  } catch (const std::exception&) {
+    std::lock_guard lock(mutex_);
+    (std::string_view(what) == "try" ? try_state_ : install_state_) = before;
+    building_ = nullptr;
+    throw;  // refused: nothing started
+  }
+  busy_ = true;
+  Json building;
+  {
+    std::lock_guard lock(mutex_);
+    building = std::string_view(what) == "try" ? try_state_ : install_state_;  // with any progress reported already
+  }
+  Report(what, std::move(building));
   thread_ = std::thread([this, what, then = std::move(then)] {
     Json state;
     try {
