@@ -260,6 +260,42 @@ class Browser:
             return out;""")
         return found
 
+    def low_contrast(self):
+        """Text whose colour stands from its background by less than WCAG's
+        4.5 : 1 (3 : 1 for large text), the background being the first opaque
+        one behind it; text over a picture or a gradient is left out."""
+        return self.script("""
+            const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
+            const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+              .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+            const out = [];
+            for (const el of document.querySelectorAll('body *')) {
+              const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+              if (!own || !el.checkVisibility({opacityProperty: true, visibilityProperty: true})) continue;
+              const r = el.getBoundingClientRect();
+              if (r.width < 2 || r.height < 2 || el.closest('.visually-hidden, [aria-hidden=true], :disabled')) continue;  // disabled controls are exempt
+              const style = getComputedStyle(el);
+              let back = null, over = false;
+              for (let e = el; e; e = e.parentElement) {
+                const s = getComputedStyle(e);
+                if (s.backgroundImage !== 'none' || e.tagName === 'IMG' || e.tagName === 'CANVAS') { over = true; break; }
+                const c = rgb(s.backgroundColor);
+                if (c.length === 3 || (c.length === 4 && c[3] === 1)) { back = c.slice(0, 3); break; }
+                if (c.length === 4 && c[3] > 0) { over = true; break; }  // see-through: not judged
+              }
+              if (over) continue;
+              back = back || [255, 255, 255];
+              const fore = rgb(style.color);
+              if (fore.length === 4 && fore[3] < 1) continue;
+              const [a, b] = [lum(fore.slice(0, 3)), lum(back)];
+              const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+              const size = parseFloat(style.fontSize), bold = Number(style.fontWeight) >= 700;
+              const large = size >= 24 || (bold && size >= 18.66);
+              if (ratio < (large ? 3 : 4.5))
+                out.push(ratio.toFixed(2) + ': "' + el.textContent.trim().slice(0, 40) + '" ' + style.color + ' on ' + back.join(',') + ' ' + el.outerHTML.slice(0, 100));
+            }
+            return out;""")
+
     def _describe(self, backend_id):
         if backend_id is None:
             return "(no element)"

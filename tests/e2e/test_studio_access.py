@@ -1,8 +1,9 @@
 """The studio's page as a screen reader meets it: in every view (the items,
 each inspector tab, the effect list, the show and effect player, the
 dialogs, the problems, in light, dark and forced colours), Chromium's own
-accessibility tree holds no control, dialog or image without a name, and
-no aria reference to a missing element."""
+accessibility tree holds no control, dialog or image without a name, no
+aria reference names a missing element, and no text stands from its
+background by less than WCAG's contrast."""
 
 import json
 import os
@@ -18,8 +19,12 @@ TABS = ("item", "settings", "effects", "background", "music", "texts", "pictures
 
 
 class StudioAccessibility(StudioTest):
-    def assertNamed(self, view):
+    def assertNamed(self, view, contrast=True):
+        """No control without a name, and (outside forced colours, where the
+        system chooses) no text below WCAG's contrast."""
         self.assertEqual(self.browser.unnamed(), [], view)
+        if contrast:
+            self.assertEqual(self.browser.low_contrast(), [], "contrast in " + view)
 
     def test_every_view_names_its_controls(self):
         write_wav(os.path.join(self.folder, "song.wav"), 30)
@@ -38,16 +43,19 @@ class StudioAccessibility(StudioTest):
         self.assertTrue(b.wait(lambda: "problem" in b.text("#strip"), 15), b.text("#strip"))
         self.assertTrue(b.visible("#missing-bar"))
         self.click_tile(0)
+        self.assertTrue(b.wait(lambda: b.find("#panel-item .item-preview").get_attribute("data-state") == "ready", 30))
         for name, features in (("light", {}), ("dark", {"prefers_color_scheme": "dark"}),
                                ("forced colours", {"forced_colors": "active"})):
             b.media(**features)
-            self.assertNamed("the items, " + name)
-        b.media()
-        for tab in TABS:
-            self.tab(tab)
-            if tab == "effects":  # every family's list open
-                b.script("document.querySelectorAll('#panel-effects details').forEach((d) => d.open = true)")
-            self.assertNamed("the %s tab" % tab)
+            self.assertNamed("the items, " + name, contrast="forced" not in name)
+            b.shot("access-00-items-" + name.replace(" ", "-"))
+        for scheme in ("dark", "light"):
+            b.media(prefers_color_scheme=scheme)
+            for tab in TABS:
+                self.tab(tab)
+                if tab == "effects":  # every family's list open
+                    b.script("document.querySelectorAll('#panel-effects details').forEach((d) => d.open = true)")
+                self.assertNamed("the %s tab, %s" % (tab, scheme))
         b.shot("access-01-effects-open")
 
         # The problem shown beside its field, and the relink dialog.
