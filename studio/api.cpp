@@ -201,7 +201,7 @@ ApiResponse GetBuild(Session& s, const ApiRequest&) { return JsonResponse({{"bui
 
 ApiResponse PostQuit(Session& s, const ApiRequest&) {
   s.RequestEnd("the page's Quit");
-  return JsonResponse({{"ending", Json(true)}, {"after_build", Json(s.builder().running())}});
+  return JsonResponse({{"ending", Json(true)}, {"after_build", Json(s.builder().running() || s.try_install().building())}});
 }
 
 ApiResponse PostHeartbeat(Session& s, const ApiRequest&) {

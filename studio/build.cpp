@@ -63,7 +63,11 @@ std::optional<author::BoxSize> ParseBoxSize(const std::string& text) {
   return size;
 }
 
-Builder::Builder(EventHub& events, std::vector<fs::path> players) : events_(events), players_(std::move(players)) {}
+Builder::Builder(EventHub& events, std::vector<fs::path> players)
+    : Builder([&events](const char* type, Json data) { events.Publish(type, WriteJson(data)); }, std::move(players)) {}
+
+Builder::Builder(BuildReporter reporter, std::vector<fs::path> players)
+    : reporter_(std::move(reporter)), players_(std::move(players)) {}
 
 Builder::~Builder() {
   Cancel();
@@ -86,7 +90,7 @@ Json Builder::Status() const {
           {"cancelled", Json(cancelled_)}};
 }
 
-void Builder::Publish(const char* type, Json data) { events_.Publish(type, WriteJson(data)); }
+void Builder::Publish(const char* type, Json data) { reporter_(type, std::move(data)); }
 
 fs::path Builder::Start(const Json& manifest, const fs::path& folder, const std::string& name,
                         const BuildOptions& options) {

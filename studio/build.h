@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,10 +27,17 @@ struct BuildOptions {
   std::optional<author::BoxSize> max_size;
 };
 
+// Where a build's progress and end go: the event's type ("build", "result",
+// "build-error", "build-cancelled") and its data.
+using BuildReporter = std::function<void(const char* type, Json data)>;
+
 class Builder {
  public:
-  // `players`: where the player program is looked for, in order.
+  // `players`: where the player program is looked for, in order. The
+  // user's Build reports on the pages' event stream; Try and Install have
+  // builders of their own that report elsewhere.
   Builder(EventHub& events, std::vector<std::filesystem::path> players);
+  Builder(BuildReporter reporter, std::vector<std::filesystem::path> players);
   ~Builder();  // cancels a build and waits for it
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
@@ -52,7 +60,7 @@ class Builder {
            std::filesystem::path output, BuildOptions options);
   void Publish(const char* type, Json data);
 
-  EventHub& events_;
+  BuildReporter reporter_;
   std::vector<std::filesystem::path> players_;
   std::mutex thread_mutex_;  // the thread's handle
   mutable std::mutex mutex_;  // what the build reports

@@ -13,7 +13,9 @@
 #include "payload/path_text.h"
 #include "slideshow/compose_item.h"
 #include "slideshow/run.h"
+#include "studio/effect_frames.h"
 #include "studio/project.h"
+#include "trans/catalogue.h"
 #include "trans/speed_table.h"
 
 namespace lf::studio {
@@ -34,7 +36,7 @@ struct ShowFacts {
   int64_t seconds = Settings{}.seconds;
   int32_t effect_speed = Settings{}.effect_speed;
   bool desktop_start = false;
-  bool no_effects = false;
+  std::vector<int32_t> effects;  // the chosen ones, one picked at random for each change
   std::vector<ItemTime> items;
 };
 
@@ -61,8 +63,14 @@ ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
       f.effect_speed = static_cast<int32_t>(v->as_int(f.effect_speed, INT32_MIN, INT32_MAX));
     if (const Json* v = settings->Find("desktop_start"); v != nullptr && v->is_bool()) f.desktop_start = v->as_bool();
   }
-  if (const Json* effects = manifest.Find("effects"); effects != nullptr) {
-    f.no_effects = (effects->is_string() && effects->text() == "none") || (effects->is_array() && effects->items().empty());
+  const Json* effects = manifest.Find("effects");
+  if (effects != nullptr && effects->is_array()) {
+    for (const Json& e : effects->items()) {
+      const int64_t n = e.is_number() ? e.as_int(0, 0, kEffectCount) : 0;
+      if (IsEffectNumber(static_cast<int32_t>(n))) f.effects.push_back(static_cast<int32_t>(n));
+    }
+  } else if (effects == nullptr || !effects->is_string() || effects->text() != "none") {
+    for (int32_t n = 1; n <= kEffectCount; ++n) f.effects.push_back(n);  // "all", the default
   }
   const Json* items = manifest.Find("items");
   if (items == nullptr || !items->is_array()) return f;
@@ -83,12 +91,15 @@ ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
   return f;
 }
 
-ShowTime Measure(const ShowFacts& f, const Json& manifest, const fs::path& folder, int32_t screen_width) {
+ShowTime Measure(const ShowFacts& f, const Json& manifest, const fs::path& folder, ScreenSize screen) {
   ShowTime out;
-  const bool animated = !f.no_effects && f.items.size() > 1;
-  out.transition_ms = animated ? static_cast<uint64_t>(SpeedTableSteps(std::max(screen_width, 1), f.effect_speed)) *
-                                     kSlideshowFrameDelay
-                               : 0;
+  const bool animated = !f.effects.empty() && f.items.size() > 1;
+  if (animated) {
+    const int32_t width = std::max(screen.width, 1);
+    const int32_t height = screen.height > 0 ? screen.height : std::max(width * 9 / 16, 1);
+    const double frames = MeanEffectFrames(f.effects, width, height, SpeedTableSteps(width, f.effect_speed));
+    out.transition_ms = static_cast<uint64_t>(std::llround(frames * kSlideshowFrameDelay));
+  }
   for (size_t i = 0; i < f.items.size(); ++i) {
     const ItemTime& t = f.items[i];
     if (t.clip) {
@@ -190,14 +201,14 @@ void SetSeconds(Json& item, int64_t seconds) {
 
 }  // namespace
 
-ShowTime MeasureShow(const Json& manifest, const fs::path& folder, int32_t screen_width) {
-  return Measure(FactsOf(manifest, folder), manifest, folder, screen_width);
+ShowTime MeasureShow(const Json& manifest, const fs::path& folder, ScreenSize screen) {
+  return Measure(FactsOf(manifest, folder), manifest, folder, screen);
 }
 
 FitResult FitToMusic(Json& manifest, const fs::path& folder, const FitRequest& request) {
   const ShowFacts facts = FactsOf(manifest, folder);
   FitResult result;
-  result.before = Measure(facts, manifest, folder, request.screen_width);
+  result.before = Measure(facts, manifest, folder, request.screen);
   if (result.before.tracks.empty()) throw StudioError(422, "The show has no music to fit to: add a track first.");
   for (const auto& t : result.before.tracks) {
     if (!t.ms) throw StudioError(422, t.name + ": its length cannot be read from the file, so the show cannot be fitted to it.");
@@ -240,7 +251,7 @@ FitResult FitToMusic(Json& manifest, const fs::path& folder, const FitRequest& r
     }
   }
   result.clamped = total != target;
-  result.after = MeasureShow(manifest, folder, request.screen_width);
+  result.after = MeasureShow(manifest, folder, request.screen);
   return result;
 }
 

@@ -4,9 +4,10 @@
 // first item shows for its time (its transition runs within it); every
 // later picture first plays its transition, then the slideshow timer starts
 // on its time; a clip plays for the length its header gives, arrives without
-// a transition and its successor's transition follows it. A transition takes
-// the engine's step count for the screen's width and the effect speed,
-// one frame of the slideshow's frame delay a step; "none" takes nothing.
+// a transition and its successor's transition follows it. A transition lasts
+// the frames the engine shows for the screen's size at the step count of its
+// width and the effect speed (effect_frames.h), the slideshow's frame delay
+// each; with several effects chosen, their mean. "none" takes nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,14 +35,19 @@ struct ShowTime {
   std::vector<std::string> unknown_clips;  // clips whose length is not known (counted as 0)
 };
 
-// Measures `manifest` (files counting from `folder`) for a screen
-// `screen_width` pixels wide.
-ShowTime MeasureShow(const Json& manifest, const std::filesystem::path& folder, int32_t screen_width);
+// The screen the show plays on, in device pixels; a height of 0 is 9/16 of the width.
+struct ScreenSize {
+  int32_t width = 1920;
+  int32_t height = 0;
+};
+
+// Measures `manifest` (files counting from `folder`) for `screen`.
+ShowTime MeasureShow(const Json& manifest, const std::filesystem::path& folder, ScreenSize screen);
 
 struct FitRequest {
   bool weighted = false;  // by each item's current time, else evenly
   std::optional<std::vector<size_t>> items;  // the chosen ones; nothing: all
-  int32_t screen_width = 1920;
+  ScreenSize screen;
 };
 
 struct FitResult {

@@ -10,15 +10,24 @@ namespace lf::studio {
 
 namespace {
 
-// Screens wider than this do not exist; narrower than 1 cannot.
-constexpr int64_t kMaxScreenWidth = 32768;
-constexpr int32_t kDefaultScreenWidth = 1920;
+// Screens larger than this do not exist; smaller than 1 cannot.
+constexpr int64_t kMaxScreenSide = 32768;
 
-int32_t ScreenWidth(const Json* value) {
-  if (value == nullptr || value->is_null()) return kDefaultScreenWidth;
-  const int64_t w = value->is_number() ? value->as_int(-1, 1, kMaxScreenWidth) : -1;
-  if (w < 1) throw StudioError(400, "\"screen_width\" must be a whole number of pixels from 1 to 32768.");
+// "screen_width" (default 1920) and "screen_height" (default 0: 9/16 of the width).
+int32_t ScreenSide(const Json* value, const char* name, int32_t fallback) {
+  if (value == nullptr || value->is_null()) return fallback;
+  const int64_t w = value->is_number() ? value->as_int(-1, 1, kMaxScreenSide) : -1;
+  if (w < 1) throw StudioError(400, std::string("\"") + name + "\" must be a whole number of pixels from 1 to 32768.");
   return static_cast<int32_t>(w);
+}
+
+ScreenSize ScreenOf(const Json* width, const Json* height) {
+  return {ScreenSide(width, "screen_width", 1920), ScreenSide(height, "screen_height", 0)};
+}
+
+Json Param(const ApiRequest& r, const char* name) {
+  const auto it = r.params.find(name);
+  return it == r.params.end() ? Json() : Json::Number(it->second);
 }
 
 ApiResponse Answer(const Json& body, int status = 200) { return {status, "application/json", WriteJson(body)}; }
@@ -36,12 +45,11 @@ Json RequestObject(const ApiRequest& request) {
 }
 
 ApiResponse GetMusic(Session& s, const ApiRequest& r) {
-  Json width;
-  if (const auto it = r.params.find("screen_width"); it != r.params.end()) width = Json::Number(it->second);
-  const int32_t screen_width = ScreenWidth(&width);
+  const Json width = Param(r, "screen_width"), height = Param(r, "screen_height");
+  const ScreenSize screen = ScreenOf(&width, &height);
   const Project::State state = s.project().Current();
-  Json answer = ShowTimeJson(MeasureShow(state.manifest, s.project().folder(), screen_width));
-  answer.Set("screen_width", Json(static_cast<int64_t>(screen_width)));
+  Json answer = ShowTimeJson(MeasureShow(state.manifest, s.project().folder(), screen));
+  answer.Set("screen_width", Json(static_cast<int64_t>(screen.width)));
   return Answer(answer);
 }
 
@@ -52,7 +60,7 @@ ApiResponse PostFitMusic(Session& s, const ApiRequest& r) {
   if (mode == nullptr || !mode->is_string() || (mode->text() != "even" && mode->text() != "weighted"))
     throw StudioError(400, "\"mode\" must be \"even\" or \"weighted\".");
   fit.weighted = mode->text() == "weighted";
-  fit.screen_width = ScreenWidth(body.Find("screen_width"));
+  fit.screen = ScreenOf(body.Find("screen_width"), body.Find("screen_height"));
   if (const Json* items = body.Find("items"); items != nullptr && !items->is_null()) {
     if (!items->is_array()) throw StudioError(400, "\"items\" must be a list of item numbers.");
     std::vector<size_t> chosen;
@@ -72,7 +80,7 @@ ApiResponse PostFitMusic(Session& s, const ApiRequest& r) {
                      {"after", ShowTimeJson(result.after)},
                      {"changed", std::move(changed)},
                      {"clamped", Json(result.clamped)},
-                     {"screen_width", Json(static_cast<int64_t>(fit.screen_width))}});
+                     {"screen_width", Json(static_cast<int64_t>(fit.screen.width))}});
   return Answer(answer);
 }
 

@@ -11,7 +11,8 @@ Session::Session(const SessionOptions& options)
                events_.Publish("save", WriteJson({{"error", error ? Json(*error) : Json()}}));
              }),
       builder_(events_, options.players),
-      presence_(options.idle_limit, std::chrono::steady_clock::now()) {
+      presence_(options.idle_limit, std::chrono::steady_clock::now()),
+      try_install_(events_, options.players) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   thumbs_ = std::make_unique<Thumbnailer>(project_.folder(),
                                           options.thumb_workers == 0 ? cores : options.thumb_workers);
@@ -40,7 +41,7 @@ bool Session::ending() {
 }
 
 std::optional<std::string> Session::ShouldEnd(std::chrono::steady_clock::time_point now) {
-  if (builder_.running()) return std::nullopt;
+  if (builder_.running() || try_install_.building()) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (end_) return end_;
   if (presence_.Gone(now)) return "no page has been open for two minutes";

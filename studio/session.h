@@ -62,7 +62,7 @@ class Session {
   AutoSaver saver_;
   Builder builder_;
   Presence presence_;
-  TryInstall try_install_{events_, builder_};  // ends before the builder
+  TryInstall try_install_;
   std::unique_ptr<Thumbnailer> thumbs_;
   std::mutex mutex_;
   std::optional<std::string> end_;

@@ -1,5 +1,7 @@
 #include "studio/try_run.h"
 
+#include <string_view>
+
 #include "payload/path_text.h"
 #include "payload/temp_folder.h"
 #include "studio/build.h"
@@ -34,12 +36,17 @@ std::string TryInstall::SaverFileName(const Json& manifest, const std::string& n
   return PathText(SaverName(manifest, name));
 }
 
-TryInstall::TryInstall(EventHub& events, Builder& builder) : events_(events), builder_(builder) {
+TryInstall::TryInstall(EventHub& events, std::vector<fs::path> players)
+    : events_(events),
+      builder_([this](const char* type, Json data) {
+        if (std::string_view(type) == "build") ReportProgress(std::move(data));
+      }, std::move(players)) {
   starter_ = [](const fs::path& saver) { return StartPlayer(saver, ThisProgram()); };
 }
 
 TryInstall::~TryInstall() {
   stop_ = true;
+  builder_.Cancel();
   StopTry();
   Wait();
 }
@@ -64,6 +71,19 @@ void TryInstall::Report(const char* what, Json state) {
   events_.Publish(what, WriteJson(state));
 }
 
+void TryInstall::ReportProgress(Json progress) {
+  Json state;
+  const char* what = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (building_ == nullptr) return;
+    what = building_;
+    state = std::string_view(what) == "try" ? try_state_ : install_state_;
+    state.Set("progress", std::move(progress));
+  }
+  Report(what, std::move(state));
+}
+
 void TryInstall::StopTry() {
   std::lock_guard lock(mutex_);
   if (player_ != nullptr) player_->Stop();
@@ -75,13 +95,38 @@ void TryInstall::Start(const char* what, const Json& manifest, const fs::path& f
   if (thread_.joinable()) thread_.join();
   BuildOptions options;
   options.output = output;
-  builder_.Start(manifest, folder, name, options);
+  // The build's progress, from its first report, belongs to `what`.
+  Json before;
+  {
+    std::lock_guard lock(mutex_);
+    Json& state = std::string_view(what) == "try" ? try_state_ : install_state_;
+    before = state;
+    state = {{"state", Json("building")}, {"saver", Json(PathText(output))}};
+    building_ = what;
+  }
+  try {
+    builder_.Start(manifest, folder, name, options);
+  } catch (const std::exception&) {
+    std::lock_guard lock(mutex_);
+    (std::string_view(what) == "try" ? try_state_ : install_state_) = before;
+    building_ = nullptr;
+    throw;  // refused: nothing started
+  }
   busy_ = true;
-  Report(what, {{"state", Json("building")}, {"saver", Json(PathText(output))}});
+  Json building;
+  {
+    std::lock_guard lock(mutex_);
+    building = std::string_view(what) == "try" ? try_state_ : install_state_;  // with any progress reported already
+  }
+  Report(what, std::move(building));
   thread_ = std::thread([this, what, then = std::move(then)] {
     Json state;
     try {
       builder_.Wait();
+      {
+        std::lock_guard lock(mutex_);
+        building_ = nullptr;
+      }
       const Json built = builder_.Status();
       const Json* error = built.Find("error");
       if (built.Find("result") == nullptr || built.Find("result")->is_null()) {

@@ -1,9 +1,10 @@
 #pragma once
-// Try and Install: the project built through the studio's Builder (the same
+// Try and Install: the project built through a Builder of their own (the same
 // code as Build and `pack`), then either played by the real player from a
 // temporary file that goes when the player ends, or installed for the user
-// (install.h). One at a time; each reports on the event stream ("try",
-// "install") and in Status().
+// (install.h). One at a time; each reports its build's progress and its end
+// on the event stream as its own ("try", "install") and in Status(), never
+// as the user's Build, which may run beside it.
 
 #include <atomic>
 #include <filesystem>
@@ -13,13 +14,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "studio/build.h"
 #include "studio/install.h"
 #include "studio/json_doc.h"
 
 namespace lf::studio {
 
-class Builder;
 class EventHub;
 class PlayerProcess;
 
@@ -27,14 +29,15 @@ class TryInstall {
  public:
   using PlayerStarter = std::function<std::unique_ptr<PlayerProcess>(const std::filesystem::path& saver)>;
 
-  TryInstall(EventHub& events, Builder& builder);
+  // `players`: where the player program is looked for, in order.
+  TryInstall(EventHub& events, std::vector<std::filesystem::path> players);
   ~TryInstall();  // ends a running player and waits
   TryInstall(const TryInstall&) = delete;
   TryInstall& operator=(const TryInstall&) = delete;
 
   // Builds `manifest` (files from `folder`, manifest file `name`) to a
-  // temporary saver and plays it. Throws StudioError: 409 while a try, an
-  // install or a build runs; what Builder::Start throws.
+  // temporary saver and plays it. Throws StudioError: 409 while a try or an
+  // install runs; what Builder::Start throws.
   void StartTry(const Json& manifest, const std::filesystem::path& folder, const std::string& name);
   // Ends the running try's player.
   void StopTry();
@@ -42,6 +45,8 @@ class TryInstall {
   void StartInstall(const Json& manifest, const std::filesystem::path& folder, const std::string& name,
                     const InstallPlaces& places);
   bool busy() const { return busy_; }
+  // Whether a try's or an install's build runs.
+  bool building() const { return builder_.running(); }
   // The saver's file name for `manifest` (named `name`), as Try and Install write it.
   static std::string SaverFileName(const Json& manifest, const std::string& name);
   // {"try": {state, error}, "install": {state, saver, changes, undo, error}}
@@ -60,9 +65,10 @@ class TryInstall {
   void Start(const char* what, const Json& manifest, const std::filesystem::path& folder, const std::string& name,
              const std::filesystem::path& output, std::function<Json()> then);
   void Report(const char* what, Json state);
+  // The running build's progress, as the try's or install's "building" state.
+  void ReportProgress(Json progress);
 
   EventHub& events_;
-  Builder& builder_;
   PlayerStarter starter_;
   std::optional<InstallPlaces> places_;
   PlayerProcess* player_ = nullptr;  // the running try's, under mutex_
@@ -71,8 +77,10 @@ class TryInstall {
   mutable std::mutex mutex_;  // the states, the player
   Json try_state_;
   Json install_state_;
+  const char* building_ = nullptr;  // "try" or "install" while its build runs, under mutex_
   std::mutex thread_mutex_;
   std::thread thread_;
+  Builder builder_;  // last: its reports use the members above
 };
 
 }  // namespace lf::studio

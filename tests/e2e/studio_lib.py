@@ -140,6 +140,14 @@ class Studio:
 
 # --- The browser ---------------------------------------------------------------
 
+# Roles a screen reader needs a name for; focusable nodes need one too unless
+# their role only groups or holds text.
+NAMED_ROLES = {"button", "checkbox", "combobox", "link", "listbox", "menuitem", "menuitemcheckbox", "menuitemradio",
+               "option", "radio", "searchbox", "slider", "spinbutton", "switch", "tab", "textbox", "treeitem",
+               "dialog", "alertdialog", "progressbar", "meter", "image", "img", "tabpanel", "tree", "grid", "figure"}
+UNNAMED_ROLES = {"generic", "none", "presentation", "RootWebArea", "WebArea", "StaticText", "InlineTextBox",
+                 "paragraph", "group", "region", "main", "Section"}
+
 
 def screens_folder():
     """<native build>/studio-screens, beside the command's tools/ folder."""
@@ -222,6 +230,82 @@ class Browser:
         """Script errors the page logged (not failed requests the test made on purpose)."""
         return [e["message"] for e in self.driver.get_log("browser")
                 if e["level"] == "SEVERE" and "Failed to load resource" not in e["message"]]
+
+    def unnamed(self):
+        """What a screen reader would meet without a name, from Chromium's own
+        accessibility tree: every control, dialog, image and focusable node
+        that is not hidden from it and has an empty name; and every aria-*
+        reference to an id the page does not hold."""
+        found = []
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        for node in tree:
+            if node.get("ignored"):
+                continue
+            role = node.get("role", {}).get("value", "")
+            name = str(node.get("name", {}).get("value", "")).strip()
+            focusable = any(p["name"] == "focusable" and p["value"].get("value") for p in node.get("properties", []))
+            if name or not (role in NAMED_ROLES or (focusable and role not in UNNAMED_ROLES)):
+                continue
+            found.append("%s without a name: %s" % (role, self._describe(node.get("backendDOMNodeId"))))
+        found += self.script("""
+            const out = [];
+            for (const el of document.querySelectorAll('*')) {
+              for (const a of ['aria-labelledby', 'aria-describedby', 'aria-controls', 'aria-owns', 'for']) {
+                const v = el.getAttribute(a);
+                if (v === null || (a === 'for' && el.tagName !== 'LABEL')) continue;
+                for (const id of v.split(/\\s+/).filter(Boolean))
+                  if (!document.getElementById(id)) out.push(a + '="' + id + '" names no element: ' + el.outerHTML.slice(0, 160));
+              }
+            }
+            return out;""")
+        return found
+
+    def low_contrast(self):
+        """Text whose colour stands from its background by less than WCAG's
+        4.5 : 1 (3 : 1 for large text), the background being the first opaque
+        one behind it; text over a picture or a gradient is left out."""
+        return self.script("""
+            const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
+            const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+              .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+            const out = [];
+            for (const el of document.querySelectorAll('body *')) {
+              const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+              if (!own || !el.checkVisibility({opacityProperty: true, visibilityProperty: true})) continue;
+              const r = el.getBoundingClientRect();
+              if (r.width < 2 || r.height < 2 || el.closest('.visually-hidden, [aria-hidden=true], :disabled')) continue;  // disabled controls are exempt
+              const style = getComputedStyle(el);
+              let back = null, over = false;
+              for (let e = el; e; e = e.parentElement) {
+                const s = getComputedStyle(e);
+                if (s.backgroundImage !== 'none' || e.tagName === 'IMG' || e.tagName === 'CANVAS') { over = true; break; }
+                const c = rgb(s.backgroundColor);
+                if (c.length === 3 || (c.length === 4 && c[3] === 1)) { back = c.slice(0, 3); break; }
+                if (c.length === 4 && c[3] > 0) { over = true; break; }  // see-through: not judged
+              }
+              if (over) continue;
+              back = back || [255, 255, 255];
+              const fore = rgb(style.color);
+              if (fore.length === 4 && fore[3] < 1) continue;
+              const [a, b] = [lum(fore.slice(0, 3)), lum(back)];
+              const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+              const size = parseFloat(style.fontSize), bold = Number(style.fontWeight) >= 700;
+              const large = size >= 24 || (bold && size >= 18.66);
+              if (ratio < (large ? 3 : 4.5))
+                out.push(ratio.toFixed(2) + ': "' + el.textContent.trim().slice(0, 40) + '" ' + style.color + ' on ' + back.join(',') + ' ' + el.outerHTML.slice(0, 100));
+            }
+            return out;""")
+
+    def _describe(self, backend_id):
+        if backend_id is None:
+            return "(no element)"
+        try:
+            node = self.driver.execute_cdp_cmd("DOM.describeNode", {"backendNodeId": backend_id})["node"]
+        except WebDriverException:
+            return "(gone)"
+        attributes = node.get("attributes", [])
+        return "<%s %s>" % (node.get("localName", "?"),
+                            " ".join('%s="%s"' % (attributes[i], attributes[i + 1]) for i in range(0, len(attributes), 2)))
 
     def tile_names(self):
         return [e.text for e in self.find_all(".tile .tile-name")]

@@ -174,6 +174,39 @@ class StudioInstallLinux(StudioTest):
         self.assertTrue(b.find("#try").is_enabled())
 
 
+    def test_a_build_beside_a_try_keeps_the_build_strip_to_itself(self):
+        b = self.start_studio()
+        # Every text the build strip and the try's line show, as they change,
+        # and the try's saver from its own events.
+        b.driver.set_script_timeout(30)
+        b.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            window.seen = {build: [], activity: [], saver: ''};
+            new MutationObserver(() => {
+              const build = document.getElementById('build-part'), activity = document.getElementById('activity');
+              if (build) window.seen.build.push(build.textContent);
+              if (activity) window.seen.activity.push(activity.textContent);
+            }).observe(document.getElementById('strip'), {subtree: true, childList: true, characterData: true});
+            const events = new EventSource('/api/events');
+            events.addEventListener('try', (e) => { window.seen.saver = JSON.parse(e.data).saver || window.seen.saver; });
+            events.addEventListener('open', () => done());""")
+        b.script("document.getElementById('try').click(); document.getElementById('build').click();")
+        self.assertTrue(b.wait(lambda: "is running" in b.text("#activity"), 120), b.text("#strip"))
+        self.assertTrue(b.wait(lambda: "Built" in b.text("#build-result"), 120), b.text("#strip"))
+        b.shot("47a-try-beside-build")
+        seen = b.script("return window.seen")
+        tried = seen["saver"]
+        self.assertTrue(any("Building the screen saver to try" in t for t in seen["activity"]), seen["activity"])
+        # The try's saver is never in the build strip, and the strip's result is the project's file.
+        self.assertTrue(tried)
+        self.assertFalse([t for t in seen["build"] if os.path.dirname(tried) in t or "try" in t.lower()], seen["build"])
+        self.assertIn("Built Holiday photos.scr", b.text("#build-result"))
+        self.assertIn(self.folder, b.text("#build-result"))
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "Holiday photos.scr")))
+        [e for e in b.find_all("#strip button") if e.text == "Stop it"][0].click()
+        self.assertTrue(b.wait(lambda: "The try has ended" in b.text("#activity"), 30), b.text("#strip"))
+        self.assertIn("Built Holiday photos.scr", b.text("#build-result"))
+
 class StudioInstallWindows(StudioTest):
     def test_install_under_wine_sets_the_screen_saver_and_its_path_plays(self):
         self.studio = Studio(["wine", ARGS.windows_command, "studio", wine_path(self.folder), "--no-browser"])

@@ -6,13 +6,14 @@ frames `lumaframer render --effect` writes; "Play" streams the show as
 itself (its decoders read both the page's JPEG frames and the PNG files)."""
 
 import base64
+import json
 import os
 import statistics
 import tempfile
 import time
 
 from e2e_lib import ARGS, run
-from studio_lib import Keys
+from studio_lib import Keys, write_photo
 from test_studio import StudioTest
 
 # Mean difference per channel and the share of pixels off by more than 48
@@ -189,6 +190,18 @@ class StudioPreviews(StudioTest):
         self.assertTrue(b.wait(lambda: not b.visible("#stage")))
 
     def test_play_streams_the_show_as_render_saver_plays_it(self):
+        # Three smooth pictures, the first on screen for a second, and a
+        # quick effect: the second item comes within two seconds, so the
+        # off-screen run to compare with writes a hundred small PNG files
+        # (grain would make each weigh most of a megabyte).
+        names = []
+        for n, (top, bottom) in enumerate((((232, 150, 30), (252, 236, 200)), ((196, 64, 52), (250, 222, 200)),
+                                           ((44, 112, 190), (214, 232, 250)))):
+            names.append("smooth_%d.jpg" % (n + 1))
+            write_photo(os.path.join(self.folder, names[-1]), 1600, 1200, top, bottom, grain=0)
+        with open(os.path.join(self.folder, "lumaframer.json"), "w", encoding="utf-8") as f:
+            json.dump({"title": "Show", "effects": [5], "settings": {"effect_speed": 10},
+                       "items": [{"file": names[0], "seconds": 1}] + names[1:]}, f)
         b = self.start_studio()
         self.click_tile(0)
         b.find("#play-show").click()
@@ -198,8 +211,9 @@ class StudioPreviews(StudioTest):
             shot = self.canvas_shot()
             if shot and (not shots or shot["time"] != shots[-1]["time"]):
                 shots.append(shot)
-            if shots and int(shots[-1]["time"]) > 8200:
-                break
+            # Watched until the second item has arrived, and a moment more.
+            if shots and shots[-1]["item"] == "1":
+                deadline = min(deadline, time.time() + 0.5)
         b.shot("previews-08-show")
         b.find("#stage-pause").click()
         self.assertTrue(b.wait(lambda: b.find("#stage-pause").get_attribute("aria-pressed") == "true"))
@@ -216,8 +230,11 @@ class StudioPreviews(StudioTest):
         frames = os.path.join(self.out, "show")
         # Only as long as the page was watched: every picture is a PNG file.
         seconds = max(int(s["time"]) for s in shots) // 1000 + 1
+        started = time.time()
         result = run([ARGS.lumaframer, "render", "--saver", saver, "--size", "960x540", "--seconds", str(seconds),
                       "--fps", "50", "--out", frames], timeout=900)
+        print("\n  the off-screen run: %d s of the show, %d pictures in %.1f s"
+              % (seconds, len(os.listdir(frames)), time.time() - started))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         first = self.render_item(saver, 0, 960, 540)
         second = self.render_item(saver, 1, 960, 540)

@@ -7,19 +7,30 @@
 
 #include <cmath>
 
+#include "author/render.h"
+#include "config/settings.h"
+#include "gfx/bitmap32.h"
 #include "media/track_fixtures.h"
 #include "slideshow/run.h"
 #include "studio/api.h"
+#include "studio/effect_frames.h"
 #include "studio/music_api.h"
 #include "studio/project.h"
 #include "studio/session.h"
 #include "support/test_files.h"
+#include "trans/catalogue.h"
 #include "trans/speed_table.h"
 
 namespace lf::studio {
 namespace {
 
 Json Manifest(const std::string& text) { return ParseJsonText(text); }
+
+std::vector<int32_t> AllEffects() {
+  std::vector<int32_t> all;
+  for (int32_t n = 1; n <= kEffectCount; ++n) all.push_back(n);
+  return all;
+}
 
 std::vector<int64_t> Seconds(const Json& manifest) {
   std::vector<int64_t> out;
@@ -40,17 +51,32 @@ class FitMusic : public testing::Test {
   test::ScratchDir dir_;
 };
 
-// The player's own step count at 1920 pixels and speed 4, a frame delay each.
-const uint64_t kTransitionMs = uint64_t(SpeedTableSteps(1920, 4)) * kSlideshowFrameDelay;
+// The engine's frames for `effect` at the player's step count for the
+// screen's width and `speed`, a frame delay each.
+uint64_t EngineMs(int32_t effect, int32_t width, int32_t height, int32_t speed) {
+  Bitmap32 old_picture(width, height), new_picture(width, height);
+  return uint64_t(author::PlayEffectOffscreen(old_picture, new_picture, effect, SpeedTableSteps(width, speed),
+                                              [](int64_t, const Bitmap32&) {})
+                      .effect_frames) *
+         kSlideshowFrameDelay;
+}
+
+// A transition at 1920 × 1080 and the default speed, one of all the effects at random.
+uint64_t TransitionMs() {
+  static const auto ms = static_cast<uint64_t>(
+      std::llround(MeanEffectFrames(AllEffects(), 1920, 1080, SpeedTableSteps(1920, Settings{}.effect_speed)) *
+                   kSlideshowFrameDelay));
+  return ms;
+}
 
 TEST_F(FitMusic, TheShowIsCountedAsThePlayerSpendsIt) {
   const Json m = Manifest(R"({"music": ["song 1.wav", "song 2.wav"], "settings": {"seconds": 6},
       "items": ["a.jpg", {"file": "b.jpg", "seconds": 10}, {"file": "c.jpg", "seconds": 0}]})");
-  const ShowTime t = MeasureShow(m, dir_.path(), 1920);
+  const ShowTime t = MeasureShow(m, dir_.path(), {1920, 1080});
   EXPECT_EQ(t.music_ms, 67000u);
-  EXPECT_EQ(t.transition_ms, kTransitionMs);
+  EXPECT_EQ(t.transition_ms, TransitionMs());
   EXPECT_EQ(t.transitions, 2u);  // the first item's runs within its time
-  EXPECT_EQ(t.show_ms, 6000 + 10000 + 6000 + 2 * kTransitionMs);
+  EXPECT_EQ(t.show_ms, 6000 + 10000 + 6000 + 2 * TransitionMs());
   ASSERT_EQ(t.tracks.size(), 2u);
   EXPECT_EQ(t.tracks[1].ms, 47000u);
 
@@ -64,14 +90,26 @@ TEST_F(FitMusic, TheShowIsCountedAsThePlayerSpendsIt) {
       {"an empty effect list", R"({"effects": [], "items": ["a.jpg", "b.jpg"]})", 10000},
       {"one item has no transition", R"({"items": ["a.jpg"]})", 5000},
       {"from the desktop the first has one", R"({"settings": {"desktop_start": true}, "items": ["a.jpg", "b.jpg"]})",
-       10000 + 2 * kTransitionMs},
+       10000 + 2 * TransitionMs()},
       {"a clip of unknown length counts nothing and has no transition", R"({"items": ["a.jpg", "c.avi"]})", 5000},
   };
-  for (const auto& c : cases) EXPECT_EQ(MeasureShow(Manifest(c.manifest), dir_.path(), 1920).show_ms, c.show_ms) << c.what;
-  // A faster speed, a narrower screen: shorter transitions, from the same table.
-  EXPECT_EQ(MeasureShow(Manifest(R"({"settings": {"effect_speed": 10}, "items": ["a", "b"]})"), dir_.path(), 800)
-                .transition_ms,
-            uint64_t(SpeedTableSteps(800, 10)) * kSlideshowFrameDelay);
+  for (const auto& c : cases) EXPECT_EQ(MeasureShow(Manifest(c.manifest), dir_.path(), {1920}).show_ms, c.show_ms) << c.what;
+}
+
+// A transition lasts the frames the engine shows, not its steps: effect 14
+// shows more than twice as many frames as steps; a random pick of several
+// lasts their mean; the screen's size and the speed count.
+TEST_F(FitMusic, ATransitionLastsTheFramesTheEngineShows) {
+  const auto measured = [&](const char* settings, ScreenSize screen) {
+    return MeasureShow(Manifest(std::string(R"({"items": ["a.jpg", "b.jpg"], )") + settings + "}"), dir_.path(), screen)
+        .transition_ms;
+  };
+  const uint64_t slow = EngineMs(14, 320, 180, 1);
+  EXPECT_GE(slow, 2 * uint64_t(SpeedTableSteps(320, 1)) * kSlideshowFrameDelay);
+  EXPECT_EQ(measured(R"("effects": [14], "settings": {"effect_speed": 1})", {320, 180}), slow);
+  EXPECT_EQ(measured(R"("effects": [14, 1], "settings": {"effect_speed": 1})", {320, 180}),
+            static_cast<uint64_t>(std::llround((slow + EngineMs(1, 320, 180, 1)) / 2.0)));
+  EXPECT_EQ(measured(R"("effects": [14], "settings": {"effect_speed": 10})", {300, 0}), EngineMs(14, 300, 168, 10));
 }
 
 TEST_F(FitMusic, EvenlyOverTwentyAndFortySevenSecondsTheShowLastsSixtySevenSeconds) {
@@ -184,7 +222,8 @@ TEST_F(FitMusic, TheEndpointIsOneUndoableStep) {
   EXPECT_EQ(Seconds(*undone.Find("manifest")), (std::vector<int64_t>{0, 0}));
 
   for (const char* bad : {R"({"mode": "fast"})", R"({"mode": "even", "items": "all"})",
-                          R"({"mode": "even", "screen_width": 0})", "[1]"}) {
+                          R"({"mode": "even", "screen_width": 0})", R"({"mode": "even", "screen_height": "tall"})",
+                          "[1]"}) {
     EXPECT_EQ(call("POST", "/api/fit_music", bad).status, 400) << bad;
   }
 }

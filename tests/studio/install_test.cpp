@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <sstream>
 
+#include "payload/path_text.h"
 #include "studio/api.h"
 #include "studio/player_process.h"
 #include "studio/session.h"
@@ -248,6 +250,43 @@ TEST_F(TryAndInstall, ATryPlaysATemporarySaverThatGoesWhenThePlayerEnds) {
   const Json status = ParseJsonText(Call("GET", "/api/install").body);
   EXPECT_EQ(status.Find("try")->Find("state")->text(), "ended");
   EXPECT_FALSE(status.Find("busy")->as_bool());
+}
+
+// A try builds apart from the user's Build: its progress comes as its own
+// events, and a Build started during it runs beside it and alone fills the
+// build events and GET /api/build.
+TEST_F(TryAndInstall, ATrysBuildIsNeverTakenForTheUsersBuild) {
+  const auto stream = session_->events().Open();
+  std::promise<void> end;
+  std::promise<fs::path> played;
+  session_->try_install().set_player_starter([&](const fs::path& saver) {
+    played.set_value(saver);
+    return std::make_unique<FakePlayer>(end);
+  });
+  ASSERT_EQ(Call("POST", "/api/try").status, 202);
+  const fs::path tried = played.get_future().get();
+  ASSERT_EQ(Call("POST", "/api/build").status, 202);
+  session_->builder().Wait();
+  end.set_value();
+  session_->try_install().Wait();
+  const Json build = *ParseJsonText(Call("GET", "/api/build").body).Find("build");
+  ASSERT_TRUE(build.Find("result")->is_object()) << WriteJson(build);
+  EXPECT_TRUE(fs::equivalent(PathFromText(build.Find("result")->Find("path")->text()), dir_ / "My Show.scr"));
+
+  std::vector<std::string> results;
+  bool try_progress = false;
+  while (const auto e = stream->Next(std::chrono::milliseconds(0))) {
+    const Json data = ParseJsonText(e->data);
+    if (e->type == "result") results.push_back(data.Find("path")->text());
+    if (e->type == "try" && data.Find("progress") != nullptr) {
+      try_progress = true;
+      EXPECT_EQ(data.Find("state")->text(), "building");
+      EXPECT_EQ(PathFromText(data.Find("saver")->text()), tried);
+    }
+  }
+  EXPECT_TRUE(try_progress);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0], build.Find("result")->Find("path")->text());
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ export function clock(ms) {
   return hours ? `${hours}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}` : `${Math.floor(s / 60)}:${two(s % 60)}`;
 }
 
-// The width the player will have: this screen's, in device pixels.
-function screenWidth() {
-  return Math.max(1, Math.round((window.screen.width || 1920) * (window.devicePixelRatio || 1)));
+// The size the player will have: this screen's, in device pixels.
+function screenSize() {
+  const scale = window.devicePixelRatio || 1;
+  return { screen_width: Math.max(1, Math.round((window.screen.width || 1920) * scale)),
+    screen_height: Math.max(1, Math.round((window.screen.height || 1080) * scale)) };
 }
 
 function lengthText(m) {
@@ -63,7 +65,7 @@ export function musicFit() {
   async function measure() {
     const ask = ++asked;
     try {
-      const m = await getJson(`/api/music?screen_width=${screenWidth()}`);
+      const m = await getJson(`/api/music?${new URLSearchParams(screenSize())}`);
       if (ask !== asked) return;
       line.textContent = lengthText(m);
       detail.textContent = m.transitions
@@ -83,7 +85,7 @@ export function musicFit() {
     }
     button.disabled = true;
     try {
-      const answer = await command("/api/fit_music", { mode, items, screen_width: screenWidth() });
+      const answer = await command("/api/fit_music", { mode, items, ...screenSize() });
       const fit = answer.fit;
       const text = `Fitted: ${lengthText(fit.after)}.` +
         (fit.clamped ? " Item times stay between 1 and 60 seconds, so the lengths differ." : "");

@@ -35,12 +35,13 @@ export function parseSize(value) {
 }
 
 // One preview picture of a size.
-function createView(label) {
+function createView(id) {
   const img = h("img", { alt: "" });
   const note = h("p", { class: "preview-note", hidden: true });
   const frame = h("div", { class: "item-preview-frame" }, img, note);
-  const caption = h("figcaption", { class: "muted" }, label);
-  const figure = h("figure", { class: "item-preview", "data-state": "empty" }, frame, caption);
+  // Named by its caption, which screen readers do not take from a figcaption by themselves.
+  const caption = h("figcaption", { class: "muted", id });
+  const figure = h("figure", { class: "item-preview", "data-state": "empty", "aria-labelledby": id }, frame, caption);
   let controller = null;
   let shown = "";
   let seq = 0;
@@ -105,7 +106,9 @@ export function createItemPreview({ onPlayEffect } = {}) {
   const second = h("select", { class: "input", id: "preview-size-2" },
     h("option", { value: "" }, "No second screen"),
     sizes.map((s) => h("option", { value: s.value }, s.label)));
-  const views = [createView(""), createView("")];
+  const views = [createView("preview-caption"), createView("preview-caption-2")];
+  const sizeText = (size) => `${size.width} × ${size.height}`;
+  views[0].caption.textContent = sizeText(parseSize(first.value));  // named before its first picture too
   const play = h("button", { type: "button", class: "button small", id: "preview-play-effect" },
     "Play an effect to the next item");
   play.addEventListener("click", () => onPlayEffect && onPlayEffect());
@@ -126,12 +129,12 @@ export function createItemPreview({ onPlayEffect } = {}) {
     if (chosen.length !== 1 || chosen[0] >= list.length) return;
     const index = chosen[0];
     const sizeA = parseSize(first.value);
-    views[0].caption.textContent = `${sizeA.width} × ${sizeA.height}`;
+    views[0].caption.textContent = sizeText(sizeA);
     views[0].draw(index, sizeA, changedAt);
     views[1].figure.hidden = !second.value;
     if (second.value) {
       const sizeB = parseSize(second.value);
-      views[1].caption.textContent = `${sizeB.width} × ${sizeB.height}`;
+      views[1].caption.textContent = sizeText(sizeB);
       views[1].draw(index, sizeB, changedAt);
     }
   }

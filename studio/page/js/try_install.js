@@ -1,13 +1,24 @@
 // Try and Install in the top bar. Try builds the show to a temporary file
 // and runs the real player on this computer; Install, once the person has
 // confirmed what it will change, builds it into their own folder and makes
-// it their screen saver, then says what it changed and how to undo it.
+// it their screen saver, then says what it changed and how to undo it. Each
+// reports its own build on a line of its own: the build strip is Build's.
 
 import { clearActivity, showActivity } from "./activity.js";
 import { getJson, postJson } from "./api.js";
 import { announce, byId, h } from "./dom.js";
 import { onServerEvent } from "./events.js";
+import { plural } from "./model.js";
 import { flush, store } from "./store.js";
+
+// "Building the screen saver to try… 3 of 6 items", with its bar.
+function building(text, state) {
+  const p = state.progress;
+  if (!p || !p.items_total) return { text, kind: "info", progress: p ? 0 : null };
+  const fraction = p.bytes_total ? p.bytes_done / p.bytes_total : p.items_done / p.items_total;
+  return { text: `${text} ${p.items_done} of ${plural(p.items_total, "item", "items")}`, kind: "info",
+    progress: Math.max(0, Math.min(1, fraction)) };
+}
 
 async function startTry() {
   if (store.ended) return;
@@ -25,7 +36,7 @@ function stopTry() {
 
 function onTry(state) {
   const texts = {
-    building: { text: "Building the screen saver to try…", kind: "info" },
+    building: building("Building the screen saver to try…", state),
     playing: { text: "The screen saver is running: move the mouse or press a key there to end it.", kind: "info",
       actions: [{ label: "Stop it", run: stopTry }] },
     ended: { text: "The try has ended.", kind: "ok" },
@@ -93,7 +104,7 @@ function showInstalled(state) {
 function onInstall(state) {
   byId("install").disabled = state.state === "building";
   if (state.state === "building") {
-    showActivity("install", { text: "Building the screen saver to install…", kind: "info" });
+    showActivity("install", building("Building the screen saver to install…", state));
   } else if (state.state === "done") {
     clearActivity("install");
     showActivity("install", { text: `Installed: ${state.saver}`, kind: "ok", sticky: true,
