@@ -80,6 +80,18 @@ class StudioPreviews(StudioTest):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         return png
 
+    def write_smooth_show(self, manifest, count, first_seconds=None):
+        """The project's manifest: `manifest` with `count` smooth gradient pictures as its items."""
+        names = []
+        for n, (top, bottom) in enumerate((((232, 150, 30), (252, 236, 200)), ((196, 64, 52), (250, 222, 200)),
+                                           ((44, 112, 190), (214, 232, 250)))[:count]):
+            names.append("smooth_%d.jpg" % (n + 1))
+            write_photo(os.path.join(self.folder, names[-1]), 1600, 1200, top, bottom, grain=0)
+        if first_seconds:
+            names[0] = {"file": names[0], "seconds": first_seconds}
+        with open(os.path.join(self.folder, "lumaframer.json"), "w", encoding="utf-8") as f:
+            json.dump({"title": "Show", **manifest, "items": names}, f)
+
     def canvas_shot(self):
         """The stage's canvas as drawn, with what its frame says, in one step."""
         return self.browser.script("""
@@ -139,6 +151,10 @@ class StudioPreviews(StudioTest):
         b.zoom(1)
 
     def test_an_effect_clicked_plays_the_frames_render_effect_writes(self):
+        # Two smooth pictures and the quickest effect speed: the off-screen
+        # run to compare with writes a hundred small PNG files rather than
+        # hundreds of grainy ones of most of a megabyte each.
+        self.write_smooth_show({"effects": [5], "settings": {"effect_speed": 10}}, 2)
         b = self.start_studio()
         self.click_tile(0)
         self.tab("effects")
@@ -171,9 +187,12 @@ class StudioPreviews(StudioTest):
         steps = b.script("return fetch('/api/preview/effect', {method: 'POST', headers: {'Content-Type': "
                          "'application/json', 'X-Lumaframer': '1'}, body: JSON.stringify({index: 0, effect: 5, "
                          "width: 960, height: 540})}).then((r) => { r.body.cancel(); return r.headers.get('X-Steps'); })")
+        started = time.time()
         result = run([ARGS.lumaframer, "render", "--effect", "5", "--size", "960x540", "--steps", steps, "--old", old,
                       "--new", new, "--out", frames], timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        print("\n  the off-screen run: %s steps, %d pictures in %.1f s"
+              % (steps, len(os.listdir(frames)), time.time() - started))
         last = max(int(n[6:10]) for n in os.listdir(frames))
         self.assertEqual(int(shots[-1]["frame"]), last, "the play ends on the final frame")
         numbers = [int(s["frame"]) for s in shots]
@@ -194,14 +213,7 @@ class StudioPreviews(StudioTest):
         # quick effect: the second item comes within two seconds, so the
         # off-screen run to compare with writes a hundred small PNG files
         # (grain would make each weigh most of a megabyte).
-        names = []
-        for n, (top, bottom) in enumerate((((232, 150, 30), (252, 236, 200)), ((196, 64, 52), (250, 222, 200)),
-                                           ((44, 112, 190), (214, 232, 250)))):
-            names.append("smooth_%d.jpg" % (n + 1))
-            write_photo(os.path.join(self.folder, names[-1]), 1600, 1200, top, bottom, grain=0)
-        with open(os.path.join(self.folder, "lumaframer.json"), "w", encoding="utf-8") as f:
-            json.dump({"title": "Show", "effects": [5], "settings": {"effect_speed": 10},
-                       "items": [{"file": names[0], "seconds": 1}] + names[1:]}, f)
+        self.write_smooth_show({"effects": [5], "settings": {"effect_speed": 10}}, 3, first_seconds=1)
         b = self.start_studio()
         self.click_tile(0)
         b.find("#play-show").click()
