@@ -101,13 +101,21 @@ TEST(XScreenSaverPrograms, WordsForTheShell) {
   EXPECT_EQ(ListedTitle("A \"quoted\\\" title\n"), "A quoted title");
 }
 
+// Where an install goes inside a scratch home: a saver folder, an
+// XScreenSaver file and a registry key of the tests' own.
+InstallPlaces PlacesIn(const test::ScratchDir& home, const char* folder) {
+  InstallPlaces places;
+  places.folder = home / folder;
+  places.settings_file = home / ".xscreensaver";
+  places.command = "/usr/bin/lumaframer";
+  places.registry_key = "Software\\Lumaframer tests\\Desktop";
+  return places;
+}
+
 #ifndef _WIN32
 TEST(Install, TheHacksLineGoesInAndTheFileIsKeptBesideIt) {
   test::ScratchDir home;
-  InstallPlaces places;
-  places.folder = home / "share";
-  places.settings_file = home / ".xscreensaver";
-  places.command = "/usr/bin/lumaframer";
+  InstallPlaces places = PlacesIn(home, "share");
   const std::string before = "mode:\t\trandom\nprograms:\t\t\\\n\t\tmaze -root   \\n\\\n\t\tattraction -root \\n\n\nlock: False\n";
   test::WriteFileBytes(places.settings_file, std::vector<uint8_t>(before.begin(), before.end()));
   const fs::path saver = places.folder / "My Show.scr";
@@ -204,11 +212,7 @@ class TryAndInstall : public testing::Test {
 
 TEST_F(TryAndInstall, InstallNeedsTheConfirmationAndSaysWhatItChanged) {
   test::ScratchDir home;
-  InstallPlaces places;
-  places.folder = home / "savers";
-  places.settings_file = home / ".xscreensaver";
-  places.command = "/usr/bin/lumaframer";
-  places.registry_key = "Software\\Lumaframer tests\\Desktop";
+  const InstallPlaces places = PlacesIn(home, "savers");
   session_->try_install().set_places(places);
   for (const char* body : {"{}", R"({"confirm": false})", R"({"confirm": "yes"})"}) {
     EXPECT_EQ(Call("POST", "/api/install", body).status, 400) << body;

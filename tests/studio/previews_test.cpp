@@ -17,6 +17,7 @@
 #include "author/test_pictures.h"
 #include "studio/previews.h"
 #include "studio/server.h"
+#include "studio/studio_server_fixture.h"
 #include "support/test_files.h"
 
 namespace lf::studio {
@@ -37,7 +38,7 @@ constexpr const char* kManifest = R"({
   ]
 })";
 
-class Previews : public ::testing::Test {
+class Previews : public StudioServerTest {
  protected:
   void SetUp() override {
     author::WritePng(project_ / "a.png", author::GeneratedOldPicture(400, 300));
@@ -56,39 +57,7 @@ class Previews : public ::testing::Test {
   void Start() {
     SessionOptions options;
     options.source = project_ / "lumaframer.json";
-    server_ = std::make_unique<StudioServer>(options, 0);
-    run_ = std::async(std::launch::async, [this] { return server_->Run(); });
-    host_ = "127.0.0.1:" + std::to_string(server_->port());
-    httplib::Client launch("127.0.0.1", server_->port());
-    const auto res = launch.Get(server_->LaunchAddress().substr(server_->LaunchAddress().find("/launch")).c_str());
-    ASSERT_TRUE(res);
-    cookie_ = res->get_header_value("Set-Cookie");
-    cookie_ = cookie_.substr(0, cookie_.find(';'));
-  }
-
-  void TearDown() override {
-    if (!server_) return;
-    server_->session().RequestEnd("the test");
-    run_.wait();
-    server_.reset();
-  }
-
-  httplib::Client Client() {
-    httplib::Client c("127.0.0.1", server_->port());
-    c.set_read_timeout(60, 0);
-    return c;
-  }
-  httplib::Headers Page(bool change = false) const {
-    httplib::Headers h{{"Host", host_}, {"Cookie", cookie_}};
-    if (change) {
-      h.emplace("Origin", "http://" + host_);
-      h.emplace("X-Lumaframer", "1");
-    }
-    return h;
-  }
-  httplib::Result Get(const std::string& path) { return Client().Get(path.c_str(), Page()); }
-  httplib::Result Post(const std::string& path, const std::string& body) {
-    return Client().Post(path.c_str(), Page(true), body, "application/json");
+    StudioServerTest::Start(options);
   }
 
   // The screen saver pack builds from the manifest, with a stand-in player.
@@ -97,11 +66,6 @@ class Previews : public ::testing::Test {
     const PayloadSpec contents = author::SpecFromManifest(project_ / "lumaframer.json", {});
     return author::PackSaver(contents, project_ / "player.bin", project_ / "show.scr").output;
   }
-
-  test::ScratchDir project_;
-  std::unique_ptr<StudioServer> server_;
-  std::future<std::string> run_;
-  std::string host_, cookie_;
 };
 
 TEST_F(Previews, AnItemComposedFromTheManifestIsWhatRenderItemComposesFromTheBuiltSaver) {
@@ -143,7 +107,7 @@ TEST_F(Previews, TheItemEndpointAnswersThePageManifestsItemAndRefusesWhatItMust)
   manifest.Find("items")->items()[2] = ParseJsonText(R"({"file": "c.png", "caption": {"text": "Not saved"}})");
   Json body = {{"manifest", manifest}, {"index", Json(2)}, {"width", Json(320)}, {"height", Json(200)},
                {"format", Json("png")}};
-  const auto png = Post("/api/preview/item", WriteJson(body));
+  const auto png = PostText("/api/preview/item", WriteJson(body));
   ASSERT_TRUE(png);
   ASSERT_EQ(png->status, 200) << png->body;
   EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
@@ -173,19 +137,19 @@ TEST_F(Previews, TheItemEndpointAnswersThePageManifestsItemAndRefusesWhatItMust)
   Case cases[] = {
       {"no cookie", c.Get("/api/preview/item?index=0", no_cookie), 403},
       {"a POST without the page's origin", c.Post("/api/preview/item", no_origin, "{}", "application/json"), 403},
-      {"a name outside the folder", Post("/api/preview/item", WriteJson({{"manifest", outside}})), 403},
+      {"a name outside the folder", PostText("/api/preview/item", WriteJson({{"manifest", outside}})), 403},
       {"no width", Get("/api/preview/item?index=0&width=0&height=90"), 400},
       {"beyond 8K", Get("/api/preview/item?index=0&width=7680&height=7680"), 400},
       {"not a number", Get("/api/preview/item?index=x"), 400},
       {"an item beyond the list", Get("/api/preview/item?index=3"), 404},
-      {"not JSON", Post("/api/preview/item", "{"), 400},
-      {"a manifest pack refuses", Post("/api/preview/item", R"({"manifest": {"items": [], "colour": 1}})"), 422},
+      {"not JSON", PostText("/api/preview/item", "{"), 400},
+      {"a manifest pack refuses", PostText("/api/preview/item", R"({"manifest": {"items": [], "colour": 1}})"), 422},
       {"a stream without the page's origin", c.Post("/api/preview/effect", no_origin, "{}", "application/json"), 403},
       {"a show without a cookie", c.Post("/api/preview/show", no_cookie, "{}", "application/json"), 403},
-      {"a show too large", Post("/api/preview/show", R"({"width": 3840, "height": 2160})"), 400},
-      {"an effect beyond 116", Post("/api/preview/effect", R"({"effect": 117})"), 400},
-      {"a control without a show", Post("/api/preview/show/control", R"({"action": "next"})"), 404},
-      {"an unknown control", Post("/api/preview/show/control", R"({"action": "rewind"})"), 400},
+      {"a show too large", PostText("/api/preview/show", R"({"width": 3840, "height": 2160})"), 400},
+      {"an effect beyond 116", PostText("/api/preview/effect", R"({"effect": 117})"), 400},
+      {"a control without a show", PostText("/api/preview/show/control", R"({"action": "next"})"), 404},
+      {"an unknown control", PostText("/api/preview/show/control", R"({"action": "rewind"})"), 400},
       {"music without a cookie", c.Get("/api/media?file=a.png", no_cookie), 403},
       {"music outside the folder", Get("/api/media?file=../a.wav"), 403},
       {"music that is a picture", Get("/api/media?file=a.png"), 415},
@@ -260,7 +224,7 @@ TEST_F(Previews, AShowStreamsFromTheItemAskedForObeysItsControlsAndEndsWhenThePa
     std::vector<int> statuses;
     for (const char* action : {R"({"action": "pause"})", R"({"action": "resume"})", R"({"action": "next"})"}) {
       std::this_thread::sleep_for(100ms);
-      const auto r = Post("/api/preview/show/control", action);
+      const auto r = PostText("/api/preview/show/control", action);
       statuses.push_back(r ? r->status : 0);
     }
     return statuses;

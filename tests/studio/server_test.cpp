@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "studio/json_doc.h"
+#include "studio/studio_server_fixture.h"
 #include "support/test_files.h"
 
 namespace lf::studio {
@@ -27,59 +28,8 @@ void Touch(const fs::path& file, const std::string& text = "x") {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-class Studio : public ::testing::Test {
- protected:
-  void Start(SessionOptions options = {}) {
-    if (options.source.empty()) options.source = project_.path();
-    server_ = std::make_unique<StudioServer>(options, 0);
-    run_ = std::async(std::launch::async, [this] { return server_->Run(&interrupts_); });
-    host_ = "127.0.0.1:" + std::to_string(server_->port());
-    httplib::Client launch("127.0.0.1", server_->port());
-    const auto res = launch.Get(server_->LaunchAddress().substr(server_->LaunchAddress().find("/launch")).c_str());
-    ASSERT_TRUE(res);
-    ASSERT_EQ(res->status, 200);
-    EXPECT_NE(res->body.find("url=/\""), std::string::npos);
-    cookie_ = res->get_header_value("Set-Cookie");
-    cookie_ = cookie_.substr(0, cookie_.find(';'));
-  }
-
-  void TearDown() override {
-    if (!server_) return;
-    if (run_.valid()) {
-      server_->session().RequestEnd("the test");
-      run_.wait();
-    }
-    server_.reset();
-  }
-
-  httplib::Client Client() {
-    httplib::Client c("127.0.0.1", server_->port());
-    c.set_read_timeout(60, 0);
-    return c;
-  }
-
-  httplib::Headers Page(bool change = false) const {
-    httplib::Headers h{{"Host", host_}, {"Cookie", cookie_}};
-    if (change) {
-      h.emplace("Origin", "http://" + host_);
-      h.emplace("X-Lumaframer", "1");
-    }
-    return h;
-  }
-
-  httplib::Result Get(const std::string& path) { return Client().Get(path.c_str(), Page()); }
-  httplib::Result Post(const std::string& path, const Json& body) {
-    return Client().Post(path.c_str(), Page(true), WriteJson(body), "application/json");
-  }
-
-  static Json Body(const httplib::Result& r) { return ParseJsonText(r->body); }
-
-  test::ScratchDir project_;
-  std::unique_ptr<StudioServer> server_;
-  std::future<std::string> run_;
-  std::atomic<int> interrupts_{0};
-  std::string host_, cookie_;
-};
+// Named for what its tests are about: the studio as a whole.
+using Studio = StudioServerTest;
 
 TEST_F(Studio, RequestsWithoutTheRightHostSessionOriginOrTypeAreRefused) {
   Touch(project_ / "a.jpg");
