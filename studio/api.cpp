@@ -225,6 +225,7 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/quit", PostQuit},          {"POST", "/api/heartbeat", PostHeartbeat},
     // The show against its music; trying and installing the screen saver.
     {"GET", "/api/music", GetMusic},
+    {"POST", "/api/screen", PostScreen},
     {"POST", "/api/fit_music", PostFitMusic},
     {"POST", "/api/try", PostTry},
     {"POST", "/api/try/stop", PostTryStop},

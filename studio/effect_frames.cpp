@@ -60,6 +60,12 @@ std::map<Key, int64_t>& Counts() {
 }  // namespace
 
 int64_t CountEffectFrames(int32_t effect, int32_t width, int32_t height, int32_t steps) {
+  const std::atomic<bool> never{false};
+  return *CountEffectFrames(effect, width, height, steps, never);
+}
+
+std::optional<int64_t> CountEffectFrames(int32_t effect, int32_t width, int32_t height, int32_t steps,
+                                         const std::atomic<bool>& stop) {
   HeadlessGuiThread gui(HeadlessGuiThread::Handover::kInline);
   FakeClock clock(1);  // as `render` plays it: the same start, the same seed
   Random random(1);
@@ -69,8 +75,13 @@ int64_t CountEffectFrames(int32_t effect, int32_t width, int32_t height, int32_t
     TransitionEngine engine(gui, clock, random);
     engine.StartTransition(target, Bitmap32(width, height), effect, 0, steps, true,
                            [&](const TTransThread&) { ended = true; });
-    gui.PumpUntil([&] { return ended; });
+    // The effect's thread hands every frame over, so the stop is seen within a frame.
+    gui.PumpUntil([&] {
+      if (stop.load()) engine.RequestStop();
+      return ended;
+    });
   }
+  if (stop.load()) return std::nullopt;
   return target.frames();
 }
 

@@ -55,7 +55,8 @@ std::optional<uint64_t> ClipLength(const fs::path& file) {
   return std::nullopt;
 }
 
-ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
+// The settings and the chosen effects, without the items.
+ShowFacts SettingsOf(const Json& manifest) {
   ShowFacts f;
   if (const Json* settings = manifest.Find("settings"); settings != nullptr && settings->is_object()) {
     if (const Json* v = settings->Find("seconds"); v != nullptr && v->is_number()) f.seconds = v->as_int(f.seconds);
@@ -72,6 +73,18 @@ ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
   } else if (effects == nullptr || !effects->is_string() || effects->text() != "none") {
     for (int32_t n = 1; n <= kEffectCount; ++n) f.effects.push_back(n);  // "all", the default
   }
+  return f;
+}
+
+// The screen's height, and the step count of its width at the speed.
+TransitionScreen ScreenOf(const ShowFacts& f, ScreenSize screen) {
+  const int32_t width = std::max(screen.width, 1);
+  const int32_t height = screen.height > 0 ? screen.height : std::max(width * 9 / 16, 1);
+  return {f.effects, width, height, SpeedTableSteps(width, f.effect_speed)};
+}
+
+ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
+  ShowFacts f = SettingsOf(manifest);
   const Json* items = manifest.Find("items");
   if (items == nullptr || !items->is_array()) return f;
   for (const Json& item : items->items()) {
@@ -91,14 +104,16 @@ ShowFacts FactsOf(const Json& manifest, const fs::path& folder) {
   return f;
 }
 
-ShowTime Measure(const ShowFacts& f, const Json& manifest, const fs::path& folder, ScreenSize screen) {
+ShowTime Measure(const ShowFacts& f, const Json& manifest, const fs::path& folder, ScreenSize screen,
+                 const EffectFramesMean& mean) {
   ShowTime out;
   const bool animated = !f.effects.empty() && f.items.size() > 1;
   if (animated) {
-    const int32_t width = std::max(screen.width, 1);
-    const int32_t height = screen.height > 0 ? screen.height : std::max(width * 9 / 16, 1);
-    const double frames = MeanEffectFrames(f.effects, width, height, SpeedTableSteps(width, f.effect_speed));
-    out.transition_ms = static_cast<uint64_t>(std::llround(frames * kSlideshowFrameDelay));
+    const TransitionScreen t = ScreenOf(f, screen);
+    const std::optional<double> frames =
+        mean ? mean(t.effects, t.width, t.height, t.steps) : MeanEffectFrames(t.effects, t.width, t.height, t.steps);
+    if (!frames) throw StillCounting();
+    out.transition_ms = static_cast<uint64_t>(std::llround(*frames * kSlideshowFrameDelay));
   }
   for (size_t i = 0; i < f.items.size(); ++i) {
     const ItemTime& t = f.items[i];
@@ -201,14 +216,16 @@ void SetSeconds(Json& item, int64_t seconds) {
 
 }  // namespace
 
-ShowTime MeasureShow(const Json& manifest, const fs::path& folder, ScreenSize screen) {
-  return Measure(FactsOf(manifest, folder), manifest, folder, screen);
+TransitionScreen TransitionsOf(const Json& manifest, ScreenSize screen) { return ScreenOf(SettingsOf(manifest), screen); }
+
+ShowTime MeasureShow(const Json& manifest, const fs::path& folder, ScreenSize screen, const EffectFramesMean& frames) {
+  return Measure(FactsOf(manifest, folder), manifest, folder, screen, frames);
 }
 
 FitResult FitToMusic(Json& manifest, const fs::path& folder, const FitRequest& request) {
   const ShowFacts facts = FactsOf(manifest, folder);
   FitResult result;
-  result.before = Measure(facts, manifest, folder, request.screen);
+  result.before = Measure(facts, manifest, folder, request.screen, request.frames);
   if (result.before.tracks.empty()) throw StudioError(422, "The show has no music to fit to: add a track first.");
   for (const auto& t : result.before.tracks) {
     if (!t.ms) throw StudioError(422, t.name + ": its length cannot be read from the file, so the show cannot be fitted to it.");
@@ -251,7 +268,7 @@ FitResult FitToMusic(Json& manifest, const fs::path& folder, const FitRequest& r
     }
   }
   result.clamped = total != target;
-  result.after = MeasureShow(manifest, folder, request.screen);
+  result.after = MeasureShow(manifest, folder, request.screen, request.frames);
   return result;
 }
 

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "studio/json_doc.h"
+#include "studio/project.h"
 
 namespace lf::studio {
 
@@ -41,13 +43,36 @@ struct ScreenSize {
   int32_t height = 0;
 };
 
-// Measures `manifest` (files counting from `folder`) for `screen`.
-ShowTime MeasureShow(const Json& manifest, const std::filesystem::path& folder, ScreenSize screen);
+// The mean frame count of the chosen effects on a screen at a step count,
+// or nothing while they are still being counted (frame_counts.h); empty:
+// counted on the spot (MeanEffectFrames).
+using EffectFramesMean = std::function<std::optional<double>(const std::vector<int32_t>& effects, int32_t width,
+                                                             int32_t height, int32_t steps)>;
+
+// Thrown (status 503) when the transitions' frames are still being counted.
+class StillCounting : public StudioError {
+ public:
+  StillCounting() : StudioError(503, "The effects' frames are still being counted; try again in a moment.") {}
+};
+
+// The effects the show picks from, and the screen and step count their
+// frames are counted at.
+struct TransitionScreen {
+  std::vector<int32_t> effects;
+  int32_t width = 0, height = 0, steps = 0;
+};
+TransitionScreen TransitionsOf(const Json& manifest, ScreenSize screen);
+
+// Measures `manifest` (files counting from `folder`) for `screen`; throws
+// StillCounting.
+ShowTime MeasureShow(const Json& manifest, const std::filesystem::path& folder, ScreenSize screen,
+                     const EffectFramesMean& frames = {});
 
 struct FitRequest {
   bool weighted = false;  // by each item's current time, else evenly
   std::optional<std::vector<size_t>> items;  // the chosen ones; nothing: all
   ScreenSize screen;
+  EffectFramesMean frames;
 };
 
 struct FitResult {
@@ -61,7 +86,7 @@ struct FitResult {
 // seconds within the Seconds setting's range, so that the show lasts as long
 // as the music. Throws StudioError: 422 without music or with a track of
 // unknown length, 400 for an item number beyond the list or a choice
-// without pictures.
+// without pictures, StillCounting while the frames are being counted.
 FitResult FitToMusic(Json& manifest, const std::filesystem::path& folder, const FitRequest& request);
 
 // The fit's answer for the page: "show_ms", "music_ms", "transition_ms",

@@ -32,6 +32,12 @@ Json Param(const ApiRequest& r, const char* name) {
 
 ApiResponse Answer(const Json& body, int status = 200) { return {status, "application/json", WriteJson(body)}; }
 
+// The session's counts, made ahead on its workers; nothing while they are made.
+EffectFramesMean CountedFrames(Session& s) {
+  return [&counts = s.frame_counts()](const std::vector<int32_t>& effects, int32_t width, int32_t height,
+                                      int32_t steps) { return counts.Mean(effects, width, height, steps); };
+}
+
 }  // namespace
 
 Json RequestObject(const ApiRequest& request) {
@@ -48,9 +54,22 @@ ApiResponse GetMusic(Session& s, const ApiRequest& r) {
   const Json width = Param(r, "screen_width"), height = Param(r, "screen_height");
   const ScreenSize screen = ScreenOf(&width, &height);
   const Project::State state = s.project().Current();
-  Json answer = ShowTimeJson(MeasureShow(state.manifest, s.project().folder(), screen));
+  Json answer;
+  try {
+    answer = ShowTimeJson(MeasureShow(state.manifest, s.project().folder(), screen, CountedFrames(s)));
+  } catch (const StillCounting&) {
+    answer = {{"counting", Json(true)}};  // the page asks again shortly
+  }
   answer.Set("screen_width", Json(static_cast<int64_t>(screen.width)));
   return Answer(answer);
+}
+
+ApiResponse PostScreen(Session& s, const ApiRequest& r) {
+  const Json body = RequestObject(r);
+  const TransitionScreen t =
+      TransitionsOf(s.project().Current().manifest, ScreenOf(body.Find("screen_width"), body.Find("screen_height")));
+  s.frame_counts().Prepare(t.effects, t.width, t.height, t.steps);
+  return Answer({{"screen_width", Json(static_cast<int64_t>(t.width))}, {"screen_height", Json(static_cast<int64_t>(t.height))}});
 }
 
 ApiResponse PostFitMusic(Session& s, const ApiRequest& r) {
@@ -61,6 +80,7 @@ ApiResponse PostFitMusic(Session& s, const ApiRequest& r) {
     throw StudioError(400, "\"mode\" must be \"even\" or \"weighted\".");
   fit.weighted = mode->text() == "weighted";
   fit.screen = ScreenOf(body.Find("screen_width"), body.Find("screen_height"));
+  fit.frames = CountedFrames(s);
   if (const Json* items = body.Find("items"); items != nullptr && !items->is_null()) {
     if (!items->is_array()) throw StudioError(400, "\"items\" must be a list of item numbers.");
     std::vector<size_t> chosen;

@@ -9,6 +9,8 @@ namespace lf::studio {
 
 // GET /api/music?screen_width=N: the show's and the playlist's lengths.
 ApiResponse GetMusic(Session& session, const ApiRequest& request);
+// POST /api/screen: the page's screen; the effects' frames are counted for it ahead.
+ApiResponse PostScreen(Session& session, const ApiRequest& request);
 // POST /api/fit_music: sets the chosen items' times, one undoable step.
 ApiResponse PostFitMusic(Session& session, const ApiRequest& request);
 

@@ -12,7 +12,8 @@ Session::Session(const SessionOptions& options)
              }),
       builder_(events_, options.players),
       presence_(options.idle_limit, std::chrono::steady_clock::now()),
-      try_install_(events_, options.players) {
+      try_install_(events_, options.players),
+      frame_counts_(std::make_unique<FrameCounts>(options.cache_folder, options.version)) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   thumbs_ = std::make_unique<Thumbnailer>(project_.folder(),
                                           options.thumb_workers == 0 ? cores : options.thumb_workers);
@@ -24,6 +25,7 @@ Session::Session(const SessionOptions& options)
 }
 
 Session::~Session() {
+  frame_counts_.reset();  // cuts the count it makes short
   thumbs_.reset();  // cancels what is being made
   builder_.Cancel();
   builder_.Wait();

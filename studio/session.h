@@ -14,6 +14,7 @@
 #include "studio/autosave.h"
 #include "studio/build.h"
 #include "studio/events.h"
+#include "studio/frame_counts.h"
 #include "studio/presence.h"
 #include "studio/project.h"
 #include "studio/show_stream.h"
@@ -30,6 +31,10 @@ struct SessionOptions {
   unsigned thumb_workers = 0;
   // The studio ends when no page has been open this long.
   std::chrono::steady_clock::duration idle_limit = std::chrono::minutes(2);
+  // Where the effects' frame counts are kept between runs (empty: not kept),
+  // and the program's version that keys them.
+  std::filesystem::path cache_folder;
+  std::string version;
 };
 
 class Session {
@@ -48,6 +53,7 @@ class Session {
   AutoSaver& saver() { return saver_; }
   TryInstall& try_install() { return try_install_; }
   Previews& previews() { return *previews_; }
+  FrameCounts& frame_counts() { return *frame_counts_; }
 
   // Asks the studio to end (Quit, Ctrl+C); it ends once no build runs.
   void RequestEnd(const std::string& why);
@@ -64,6 +70,7 @@ class Session {
   Presence presence_;
   TryInstall try_install_;
   std::unique_ptr<Thumbnailer> thumbs_;
+  std::unique_ptr<FrameCounts> frame_counts_;
   std::mutex mutex_;
   std::optional<std::string> end_;
   // Last, so that its streams end first.

@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include "lf_version.h"
+
 #include "author/player_search.h"
 #include "payload/path_text.h"
+#include "studio/frame_counts.h"
 #include "studio/launch.h"
 #include "studio/project.h"
 #include "studio/server.h"
@@ -16,6 +19,8 @@ int RunStudioServer(const StudioStart& start, const StudioSay& say) {
     studio::SessionOptions options;
     options.source = start.source;
     options.players = author::PlayerCandidates(SelfExecutable());
+    options.cache_folder = studio::UserCacheFolder();
+    options.version = LF_VERSION;
     studio::StudioServer server(options, start.port);
     const std::atomic<int>& interrupts = CountInterrupts();
     studio::LaunchFile launch(server.LaunchAddress());

@@ -101,6 +101,8 @@ class Studio:
 
     def __init__(self, command, env=None):
         self.output = tempfile.TemporaryFile(mode="w+")
+        # The effects' frame counts are kept in the run's folder, not the user's cache.
+        env = dict(os.environ if env is None else env, XDG_CACHE_HOME=os.path.join(ARGS.work, "cache"))
         self.process = subprocess.Popen(command, stdout=self.output, stderr=subprocess.STDOUT, text=True, env=env)
         self.address = wait_for(self._address, 90)
         if not self.address:

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "author/render.h"
 #include "config/settings.h"
@@ -205,9 +207,26 @@ TEST_F(FitMusic, TheEndpointIsOneUndoableStep) {
     r.body = body;
     return HandleApi(session, r);
   };
-  const ApiResponse music = call("GET", "/api/music");
+  // The effects' frames are counted on the session's workers: until they
+  // are, the lengths say so and a fit is refused for the moment.
+  const auto music_at = [&](const char* width) {
+    ApiRequest r;
+    r.method = "GET";
+    r.path = "/api/music";
+    r.params["screen_width"] = width;
+    ApiResponse answer = HandleApi(session, r);
+    for (int tries = 0; tries < 6000 && answer.status == 200 && ParseJsonText(answer.body).Find("counting"); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      answer = HandleApi(session, r);
+    }
+    return answer;
+  };
+  EXPECT_EQ(call("POST", "/api/fit_music", R"({"mode": "even", "screen_width": 1024})").status, 503);
+  const ApiResponse music = music_at("1920");
   ASSERT_EQ(music.status, 200) << music.body;
+  ASSERT_NE(ParseJsonText(music.body).Find("music_ms"), nullptr) << music.body;
   EXPECT_EQ(ParseJsonText(music.body).Find("music_ms")->as_int(0), 67000);
+  ASSERT_EQ(music_at("1024").status, 200);
 
   const ApiResponse fitted = call("POST", "/api/fit_music", R"({"mode": "even", "screen_width": 1024})");
   ASSERT_EQ(fitted.status, 200) << fitted.body;

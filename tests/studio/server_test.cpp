@@ -393,5 +393,33 @@ TEST_F(Studio, APortInUseIsNamed) {
   }
 }
 
+TEST_F(Studio, TheMusicLengthsSayCountingUntilTheEffectsFramesAreCounted) {
+  Touch(project_ / "a.jpg");
+  Touch(project_ / "b.jpg");
+  Start();
+  // All 116 effects on a large screen take seconds to count: asked at once,
+  // the lengths are being counted and a fit waits for them.
+  const auto counting = Get("/api/music?screen_width=3840&screen_height=2160");
+  ASSERT_EQ(counting->status, 200);
+  ASSERT_NE(Body(counting).Find("counting"), nullptr) << counting->body;
+  EXPECT_TRUE(Body(counting).Find("counting")->as_bool());
+  const auto fit = Post("/api/fit_music", {{"mode", Json("even")}, {"screen_width", Json(3840)}});
+  EXPECT_EQ(fit->status, 503) << fit->body;
+
+  // The page's screen is counted ahead of what was asked before it.
+  ASSERT_EQ(Post("/api/screen", {{"screen_width", Json(160)}, {"screen_height", Json(90)}})->status, 200);
+  Json lengths;
+  for (int tries = 0; tries < 1200; ++tries) {
+    lengths = Body(Get("/api/music?screen_width=160&screen_height=90"));
+    if (lengths.Find("counting") == nullptr) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_NE(lengths.Find("transition_ms"), nullptr) << WriteJson(lengths);
+  EXPECT_GT(lengths.Find("transition_ms")->as_int(-1), 0);
+  EXPECT_EQ(lengths.Find("transitions")->as_int(-1), 1);
+  EXPECT_EQ(Post("/api/screen", {{"screen_width", Json(0)}})->status, 400);
+  // The test ends while the large screen is still being counted: the studio stops at once.
+}
+
 }  // namespace
 }  // namespace lf::studio

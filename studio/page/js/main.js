@@ -8,6 +8,7 @@ import { announce, byId, fill, h, icon } from "./dom.js";
 import { connect, onServerEvent, showEnded } from "./events.js";
 import { createGrid } from "./grid.js";
 import { createInspector } from "./inspector.js";
+import { screenSize } from "./music_fit.js";
 import { setUpPreviews } from "./preview_setup.js";
 import { plural } from "./model.js";
 import { selectOnly } from "./selection.js";
@@ -250,6 +251,8 @@ async function main() {
     return;
   }
   document.body.classList.add("ready");
+  // The effects' frames for this screen are counted ahead, for the music tab.
+  postJson("/api/screen", screenSize()).catch(() => {});
   const grid = createGrid();
   const panels = {};
   const tabs = setUpTabs(panels);

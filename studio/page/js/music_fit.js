@@ -18,7 +18,7 @@ export function clock(ms) {
 }
 
 // The size the player will have: this screen's, in device pixels.
-function screenSize() {
+export function screenSize() {
   const scale = window.devicePixelRatio || 1;
   return { screen_width: Math.max(1, Math.round((window.screen.width || 1920) * scale)),
     screen_height: Math.max(1, Math.round((window.screen.height || 1080) * scale)) };
@@ -67,6 +67,14 @@ export function musicFit() {
     try {
       const m = await getJson(`/api/music?${new URLSearchParams(screenSize())}`);
       if (ask !== asked) return;
+      if (m.counting) {
+        // The effects' frames for this screen are being counted; asked again shortly.
+        line.textContent = "Counting the transitions' frames for this screen…";
+        detail.textContent = "";
+        button.disabled = true;
+        setTimeout(() => { if (ask === asked) measure(); }, 500);
+        return;
+      }
       line.textContent = lengthText(m);
       detail.textContent = m.transitions
         ? `Transitions included: ${m.transitions} of ${(m.transition_ms / 1000).toFixed(1)} s each on this screen.`
