@@ -222,11 +222,11 @@ TEST_F(FitMusic, TheEndpointIsOneUndoableStep) {
     return answer;
   };
   EXPECT_EQ(call("POST", "/api/fit_music", R"({"mode": "even", "screen_width": 1024})").status, 503);
-  const ApiResponse music = music_at("1920");
+  // One screen's counts, for the lengths and the fit alike.
+  const ApiResponse music = music_at("1024");
   ASSERT_EQ(music.status, 200) << music.body;
   ASSERT_NE(ParseJsonText(music.body).Find("music_ms"), nullptr) << music.body;
   EXPECT_EQ(ParseJsonText(music.body).Find("music_ms")->as_int(0), 67000);
-  ASSERT_EQ(music_at("1024").status, 200);
 
   const ApiResponse fitted = call("POST", "/api/fit_music", R"({"mode": "even", "screen_width": 1024})");
   ASSERT_EQ(fitted.status, 200) << fitted.body;
