@@ -31,6 +31,14 @@ void PutRows(HDC dc, const Bitmap32& bitmap, int32_t first, int32_t rows, int32_
                     static_cast<UINT>(rows), bitmap.row(first), &info, DIB_RGB_COLORS);
 }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect Bound(const Rect& a, const Rect& b) {
+  if (a.empty()) return b.empty() ? Rect{} : b;
+  if (b.empty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace
 
 void BlitRect(HDC dc, const Bitmap32& bitmap, Rect area) {
@@ -49,7 +57,7 @@ void DisplaySurface::Capture(Bitmap32& into) {
   CopyOrZero(into, picture_);
 }
 
-void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+void DisplaySurface::Keep(const Bitmap32& bitmap, const PresentInfo& info) {
   // A present over the whole picture leaves nothing of the composed frame.
   if (Intersect(info.dst, picture_.bounds()) == picture_.bounds()) {
     composed_.reset();
@@ -57,7 +65,22 @@ void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
     SettleComposedFrame();
   }
   StretchNearest(picture_, info.dst, bitmap, info.src);
+}
+
+void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  Keep(bitmap, info);
   Invalidate(info.dst);
+}
+
+void DisplaySurface::PresentFrame(std::span<const PresentCall> frame) {
+  Rect changed;
+  for (const PresentCall& call : frame) {
+    Keep(*call.bitmap, call.info);
+    changed = Bound(changed, Intersect(call.info.dst, picture_.bounds()));
+  }
+  // The window's repaint covers the rectangle around everything it was asked
+  // to repaint since the last one; asking once gives the same repaint.
+  Invalidate(changed);
 }
 
 bool DisplaySurface::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {

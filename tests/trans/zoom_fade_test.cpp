@@ -263,20 +263,27 @@ TEST(Fades, FadeToBlackTurnsAtTheMiddle) {
 
 // ---- Both -----------------------------------------------------------------
 
-// A stop request ends either loop after the frame in which it came, then the
-// complete new picture is painted.
+// A stop request ends either loop within one frame of the hand-over it came
+// with, then the complete new picture is painted. A zoom's frame is handed
+// over when it ends, so the request comes while the zoom waits and it makes
+// one more frame, as it did when a stop came during the wait; a fade's frame
+// goes at once, so its loop sees the request before another frame.
 TEST(ZoomsAndFades, StopEndsWithinOneFrame) {
-  for (int32_t effect : {114, kCrossfade, kFadeToBlack}) {
+  struct Case {
+    int32_t effect;
+    int64_t frames;
+  };
+  for (const Case c : {Case{114, 3}, Case{kCrossfade, 2}, Case{kFadeToBlack, 2}}) {
     EffectRunOptions options;
-    options.effect = effect;
+    options.effect = c.effect;
     options.steps = 200;
     options.before_present = [](const PresentInfo& info, TransitionEngine& engine) {
       if (info.kind == PresentKind::kEffect && info.frame == 2) engine.RequestStop();
     };
     const EffectRun run = RunEffect(options);
-    EXPECT_EQ(CountEffectFrames(run.records), 2) << effect;
-    EXPECT_EQ(run.records.back().info.kind, PresentKind::kFinalFrame) << effect;
-    EXPECT_TRUE(run.picture == run.new_picture) << effect;
+    EXPECT_EQ(CountEffectFrames(run.records), c.frames) << c.effect;
+    EXPECT_EQ(run.records.back().info.kind, PresentKind::kFinalFrame) << c.effect;
+    EXPECT_TRUE(run.picture == run.new_picture) << c.effect;
   }
 }
 
