@@ -178,25 +178,30 @@ void TTransThread::ShowBorrowedFrame() {
   engine_.gui().Synchronize([this, &info] { canvas_->ShowLentFrame(info); });
 }
 
-void TTransThread::ShowWhole(const FrameRecipe& recipe) {
+bool TTransThread::ShowComposed(const FrameRecipe& recipe) {
   ShowFrame();
+  if (!target_composes_) return false;
   const Rect whole{0, 0, width_, height_};
-  if (target_composes_) {
-    src_rect_ = dst_rect_ = whole;
-    struct Call {
-      PresentTarget* canvas;
-      const FrameRecipe* recipe;
-      PresentInfo info;
-      bool shown;
-    } call{canvas_, &recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect, whole, whole, frame_}, false};
-    // One pointer fits std::function's own storage: no allocation per frame.
-    engine_.gui().Synchronize([c = &call] { c->shown = c->canvas->ShowComposedFrame(*c->recipe, c->info); });
-    if (call.shown) {
-      composed_shown_ = true;
-      return;
-    }
+  struct Call {
+    PresentTarget* canvas;
+    const FrameRecipe* recipe;
+    PresentInfo info;
+    bool shown;
+  } call{canvas_, &recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect, whole, whole, frame_}, false};
+  // One pointer fits std::function's own storage: no allocation per frame.
+  engine_.gui().Synchronize([c = &call] { c->shown = c->canvas->ShowComposedFrame(*c->recipe, c->info); });
+  if (!call.shown) {
     target_composes_ = false;
+    return false;
   }
+  src_rect_ = dst_rect_ = whole;
+  composed_shown_ = true;
+  return true;
+}
+
+void TTransThread::ShowWhole(const FrameRecipe& recipe) {
+  if (ShowComposed(recipe)) return;
+  const Rect whole{0, 0, width_, height_};
   if (Bitmap32* lent = BorrowFrame()) {
     recipe.MakeFrame(*lent);
     ShowBorrowedFrame();

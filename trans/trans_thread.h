@@ -83,6 +83,9 @@ class TTransThread {
   // it where it shows it; else the frame is made in memory the target lends,
   // so it needs no copy on its way to the screen, or in the work bitmap.
   void ShowWhole(const FrameRecipe& recipe);
+  // Presents the frame `recipe` makes when the target makes frames from
+  // recipes; false, with nothing presented, when it does not.
+  bool ShowComposed(const FrameRecipe& recipe);
   // The rectangles of the last present (FSrcRect, FDstRect).
   Rect src_rect() const { return src_rect_; }
   Rect dst_rect() const { return dst_rect_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "present/frame_bounds.h"
+
 namespace lf::win32 {
 namespace {
 
@@ -29,14 +31,6 @@ void PutRows(HDC dc, const Bitmap32& bitmap, int32_t first, int32_t rows, int32_
   const BITMAPINFO info = TopDownInfo(bitmap.width(), rows);
   SetDIBitsToDevice(dc, left, top, static_cast<DWORD>(width), static_cast<DWORD>(rows), src_left, 0, 0,
                     static_cast<UINT>(rows), bitmap.row(first), &info, DIB_RGB_COLORS);
-}
-
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect Bound(const Rect& a, const Rect& b) {
-  if (a.empty()) return b.empty() ? Rect{} : b;
-  if (b.empty()) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -73,14 +67,10 @@ void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
 }
 
 void DisplaySurface::PresentFrame(std::span<const PresentCall> frame) {
-  Rect changed;
-  for (const PresentCall& call : frame) {
-    Keep(*call.bitmap, call.info);
-    changed = Bound(changed, Intersect(call.info.dst, picture_.bounds()));
-  }
+  for (const PresentCall& call : frame) Keep(*call.bitmap, call.info);
   // The window's repaint covers the rectangle around everything it was asked
   // to repaint since the last one; asking once gives the same repaint.
-  Invalidate(changed);
+  Invalidate(FrameBounds(frame, picture_.bounds()));
 }
 
 bool DisplaySurface::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {

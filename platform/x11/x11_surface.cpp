@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/x11/x11_errors.h"
+#include "present/frame_bounds.h"
 #include "present/lent_frame.h"
 
 namespace lf::x11 {
@@ -229,6 +230,15 @@ void X11Surface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   StretchNearest(picture_, info.dst, bitmap, info.src);
   Put(info.dst);
   NoteFrame(info);
+}
+
+void X11Surface::PresentFrame(std::span<const PresentCall> frame) {
+  for (const PresentCall& call : frame) {
+    if (call.info.src.empty() || call.info.dst.empty()) continue;
+    StretchNearest(picture_, call.info.dst, *call.bitmap, call.info.src);
+  }
+  Put(FrameBounds(frame, picture_.bounds()));
+  if (!frame.empty()) NoteFrame(frame.front().info);
 }
 
 Bitmap32* X11Surface::LendFrame() { return LendLike(lent_, picture_); }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class X11Surface final : public PresentTarget {
 
   void Capture(Bitmap32& into) override;
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+  // Copies every present of the frame into the kept picture, then puts the
+  // rectangle around them on the window once.
+  void PresentFrame(std::span<const PresentCall> frame) override;
   Bitmap32* LendFrame() override;
   void ShowLentFrame(const PresentInfo& info) override;
 

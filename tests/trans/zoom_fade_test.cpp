@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "gfx/draw.h"
+#include "present/frame_recipe.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
 #include "trans/effect_frames.h"
@@ -259,6 +260,38 @@ TEST(Fades, FadeToBlackTurnsAtTheMiddle) {
   const auto v127 = FramePresents(RunFade(kFadeToBlack, 6, old_picture, new_picture), 1);
   ASSERT_EQ(v127.size(), 1u);
   EXPECT_TRUE(*v127[0].picture == black);
+}
+
+// A recipe's stretches sample as StretchNearest does, the reference, also
+// where the destination reaches beyond the frame or keeps the source's size.
+TEST(Zooms, RecipeStretchesAsStretchNearest) {
+  const Bitmap32 old_picture = OldTestPicture(37, 23);
+  const Bitmap32 new_picture = NewTestPicture(37, 23);
+  struct Case {
+    Rect dst;
+    Rect src;
+  };
+  const Case cases[] = {
+      {{3, 2, 30, 20}, {0, 0, 37, 23}},     // shrunk
+      {{-5, -3, 50, 40}, {4, 2, 20, 12}},   // enlarged past every edge
+      {{10, 5, 11, 6}, {0, 0, 18, 11}},     // one pixel
+      {{2, 1, 18, 12}, {20, 10, 36, 21}},   // same size, moved
+      {{0, 0, 37, 23}, {0, 0, 37, 23}},     // whole
+      {{36, 22, 90, 60}, {0, 0, 37, 23}},   // only its corner inside
+  };
+  for (const Case& c : cases) {
+    FrameRecipe recipe{[](Color32* out, const Color32* old_row, const Color32*, size_t width, int32_t) {
+                         std::copy_n(old_row, width, out);
+                       },
+                       &old_picture, &new_picture, 0};
+    recipe.stretches[0] = FrameRecipe::Stretch{c.dst, c.src};
+    recipe.stretch_count = 1;
+    Bitmap32 made(37, 23);
+    recipe.MakeFrame(made);
+    Bitmap32 reference = old_picture;
+    StretchNearest(reference, c.dst, new_picture, c.src);
+    EXPECT_TRUE(made == reference) << "dst " << testing::PrintToString(c.dst);
+  }
 }
 
 // ---- Both -----------------------------------------------------------------
