@@ -50,11 +50,13 @@ struct FrameRecipe {
     const int32_t w = std::min(width(), into.width());
     const int32_t last = std::min({first + count, height(), first + into.height()});
     if (w <= 0 || first < 0) return;
-    for (int32_t y = first; y < last; ++y) {
-      Color32* out = into.row(y - first);
-      make_row(out, old_picture->row(y), new_picture->row(y), static_cast<size_t>(w), weight);
-      for (size_t i = 0; i < stretch_count; ++i) StretchRow(stretches[i], out, y, w);
-    }
+    for (int32_t y = first; y < last; ++y) MakeRow(into.row(y - first), y, w);
+  }
+  // Makes the first `w` pixels of row `y` (inside the frame, w at most its
+  // width) into `out`.
+  void MakeRow(Color32* out, int32_t y, int32_t w) const {
+    make_row(out, old_picture->row(y), new_picture->row(y), static_cast<size_t>(w), weight);
+    for (size_t i = 0; i < stretch_count; ++i) StretchRow(stretches[i], out, y, w);
   }
   // Makes the whole frame into `into` from its top left.
   void MakeFrame(Bitmap32& into) const { MakeRows(into, 0, height()); }

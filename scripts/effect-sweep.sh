@@ -94,7 +94,7 @@ for part in sys.argv[1].split(","):
     print(*range(int(a), int(b or a) + 1))' "$effects"); do
     printf '{"title": "Sweep", "effects": [%d], "settings": {"seconds": 1}, "items": [{"file": "a.bmp", "size_mode": "stretch"}, {"file": "b.bmp", "size_mode": "stretch"}]}\n' \
       "$effect" >"$work/sweep.json"
-    "$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/sweep.scr" "$work/sweep.json"
+    "$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/sweep.scr" "$work/sweep.json" >/dev/null
     line=()
     for delay in 9 0; do
       result=$(DISPLAY=$display XDG_CONFIG_HOME=$work/config "${pin[@]}" "$build/tools/lumaframer" play \
@@ -119,6 +119,9 @@ def num(s):
         return float(s)
     except ValueError:
         return None
+def ms(s):
+    v = num(s)
+    return "–" if v is None else f"{v:.2f}"
 rows = []
 for line in open(rows_file):
     effect, name, frames, pm, p90, um, u90 = line.rstrip("\n").split("\t")
@@ -133,5 +136,5 @@ print("| effect | frames | paced median | paced p90 | unpaced median | unpaced p
 print("|---|---|---|---|---|---|---|")
 for ok, effect, name, frames, pm, p90, um, u90 in rows:
     label = f"{effect} {name}".strip()
-    print(f"| {label} | {frames} | {pm} | {p90} | {um} | {u90} | {'met' if ok else '**over**'} |")
+    print(f"| {label} | {frames} | {ms(pm)} | {ms(p90)} | {ms(um)} | {ms(u90)} | {'met' if ok else '**over**'} |")
 PY
