@@ -71,7 +71,8 @@ struct FrameRecipe {
     if (left >= right) return;
     const int64_t sw = s.src.width(), dw = s.dst.width();
     const int64_t sh = s.src.height(), dh = s.dst.height();
-    const Color32* in = new_picture->row(static_cast<int32_t>(s.src.top + (2 * int64_t{y - s.dst.top} + 1) * sh / (2 * dh)));
+    const int64_t sy = s.src.top + (2 * int64_t{y - s.dst.top} + 1) * sh / (2 * dh);
+    const Color32* in = new_picture->row(static_cast<int32_t>(sy));
     const int64_t denominator = 2 * dw;
     const int64_t numerator = (2 * int64_t{left - s.dst.left} + 1) * sw;
     int64_t sx = s.src.left + numerator / denominator;

@@ -92,14 +92,17 @@ import sys
 for part in sys.argv[1].split(","):
     a, _, b = part.partition("-")
     print(*range(int(a), int(b or a) + 1))' "$effects"); do
-    printf '{"title": "Sweep", "effects": [%d], "settings": {"seconds": 1}, "items": [{"file": "a.bmp", "size_mode": "stretch"}, {"file": "b.bmp", "size_mode": "stretch"}]}\n' \
-      "$effect" >"$work/sweep.json"
-    "$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/sweep.scr" "$work/sweep.json" >/dev/null
+    items='[{"file": "a.bmp", "size_mode": "stretch"}, {"file": "b.bmp", "size_mode": "stretch"}]'
+    printf '{"title": "Sweep", "effects": [%d], "settings": {"seconds": 1}, "items": %s}\n' "$effect" "$items" \
+      >"$work/sweep.json"
+    "$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/sweep.scr" "$work/sweep.json" \
+      >/dev/null
     line=()
     for delay in 9 0; do
       result=$(DISPLAY=$display XDG_CONFIG_HOME=$work/config "${pin[@]}" "$build/tools/lumaframer" play \
         "$work/sweep.scr" --fps --frame-delay "$delay" --stop-after "$seconds" 2>&1 |
-        sed -n 's/^lumaframer play: frame intervals through MIT-SHM: \([0-9]*\) frames, median \([0-9.]*\) ms, p90 \([0-9.]*\) ms.*/\1 \2 \3/p')
+        sed -n 's/^lumaframer play: frame intervals through MIT-SHM: //p' |
+        sed -n 's/^\([0-9]*\) frames, median \([0-9.]*\) ms, p90 \([0-9.]*\) ms.*/\1 \2 \3/p')
       read -r frames median p90 <<<"${result:-0 - -}"
       line+=("$frames" "$median" "$p90")
     done
