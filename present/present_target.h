@@ -7,6 +7,7 @@
 // headless target copies it into an in-memory picture and can record it.
 
 #include <cstdint>
+#include <span>
 
 #include "gfx/rect.h"
 
@@ -35,6 +36,12 @@ struct PresentInfo {
   uint32_t frame = 0;
 };
 
+// One present of a frame: `info.src` of `*bitmap` onto `info.dst`.
+struct PresentCall {
+  const Bitmap32* bitmap = nullptr;
+  PresentInfo info;
+};
+
 class PresentTarget {
  public:
   virtual ~PresentTarget() = default;
@@ -43,6 +50,13 @@ class PresentTarget {
   virtual void Capture(Bitmap32& into) = 0;
   // Copies info.src of `bitmap` onto info.dst of the target. GUI thread only.
   virtual void Present(const Bitmap32& bitmap, const PresentInfo& info) = 0;
+  // Every present of one frame, in order, as one hand-over: the target
+  // leaves the same picture as their Presents one after the other, and may
+  // put the frame on screen at once instead of each rectangle on its own.
+  // GUI thread only.
+  virtual void PresentFrame(std::span<const PresentCall> frame) {
+    for (const PresentCall& call : frame) Present(*call.bitmap, call.info);
+  }
 
   // Lent frames: a target that shows whole frames from memory may lend the
   // worker a frame of that memory, so that an effect composing whole frames

@@ -64,6 +64,11 @@ class TransitionEngine {
   // effect. Set when the program closes; never cleared.
   bool skip_final_frame() const { return skip_final_frame_.load(); }
   void SetSkipFinalFrame() { skip_final_frame_.store(true); }
+  // A worker hands each frame's presents to the GUI thread together, when
+  // the frame ends (the default), or each on its own as it is made: the
+  // reference the first is checked against.
+  bool one_present_per_frame() const { return one_present_per_frame_; }
+  void SetOnePresentPerFrame(bool one) { one_present_per_frame_ = one; }
   // TransThread: the running worker, or null.
   const TTransThread* trans_thread() const { return trans_thread_.load(); }
   // TransSteps and FrameStart of the current transition.
@@ -103,6 +108,7 @@ class TransitionEngine {
   std::atomic<bool> stop_transition_{false};
   std::atomic<bool> skip_final_frame_{false};
   std::atomic<const TTransThread*> trans_thread_{nullptr};
+  bool one_present_per_frame_ = true;  // read by a worker only at its start
   std::atomic<int32_t> trans_steps_{0};
   std::atomic<uint32_t> frame_start_{0};
 

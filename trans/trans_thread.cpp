@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -20,7 +21,11 @@ TTransThread::TTransThread(TransitionEngine& engine, int32_t effect, PresentTarg
       canvas_(&canvas),
       delay_(delay),
       width_(new_bitmap_.width()),
-      height_(new_bitmap_.height()) {
+      height_(new_bitmap_.height()),
+      gathers_(engine.one_present_per_frame()) {
+  // The line effects present up to a few dozen rectangles a frame; more
+  // only grows the list once.
+  frame_presents_.reserve(64);
   // Capture sets every pixel: reused storage of the right size needs no
   // clearing first.
   if (old_bitmap_.width() != width_ || old_bitmap_.height() != height_) old_bitmap_.SetSize(width_, height_);
@@ -78,7 +83,8 @@ void TTransThread::Run(const std::function<void()>& completion) {
 
 void TTransThread::Execute() {
   // One guard for the whole run: an effect that fails ends where it failed,
-  // silently, and the final frame is left out.
+  // silently, and the final frame is left out; what it presented of its
+  // last frame still shows, as when every present went at once.
   try {
     if (effect_ < 0 || effect_ > kEffectCount) effect_ = 1 + random().Next(kEffectCount);
     src_rect_ = dst_rect_ = Rect{};
@@ -88,20 +94,28 @@ void TTransThread::Execute() {
       const EffectEntry& entry = EffectByNumber(effect_);
       entry.routine(*this, entry.variant);
     }
+    ShowFrame();
     if (!engine_.skip_final_frame()) {
       const Rect whole{0, 0, width_, height_};
       Show(PresentSource::kNew, whole, whole, PresentKind::kFinalFrame);
     }
   } catch (...) {
+    try {
+      ShowFrame();
+    } catch (...) {
+      // Failed again: the run ends as it would have.
+    }
   }
 }
 
 void TTransThread::BeginFrame() {
+  ShowFrame();
   engine_.frame_start_.store(engine_.clock().TickCount());
   ++frame_;
 }
 
 void TTransThread::WaitFrame() {
+  ShowFrame();
   Clock& clock = engine_.clock();
   const int32_t delay = std::max(delay_, 0);
   const auto slice = static_cast<uint32_t>(std::min(delay, 1));
@@ -119,6 +133,11 @@ void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind ki
   const Bitmap32& bitmap = source == PresentSource::kNew   ? new_bitmap_
                            : source == PresentSource::kOld ? old_bitmap_
                                                            : work_bitmap();
+  if (gathers_ && kind == PresentKind::kEffect) {
+    frame_presents_.push_back(PresentCall{&bitmap, PresentInfo{source, kind, src, dst, frame_}});
+    return;
+  }
+  ShowFrame();
   struct Call {
     PresentTarget* canvas;
     const Bitmap32* bitmap;
@@ -127,6 +146,21 @@ void TTransThread::Show(PresentSource source, Rect src, Rect dst, PresentKind ki
   composed_shown_ = false;
   // One pointer fits std::function's own storage: no allocation per present.
   engine_.gui().Synchronize([c = &call] { c->canvas->Present(*c->bitmap, c->info); });
+}
+
+void TTransThread::ShowFrame() {
+  if (frame_presents_.empty()) return;
+  struct Call {
+    PresentTarget* canvas;
+    std::span<const PresentCall> frame;
+  } call{canvas_, frame_presents_};
+  composed_shown_ = false;
+  // Shown or failed, the presents are done with: a failure ends the effect.
+  struct Clear {
+    std::vector<PresentCall>& presents;
+    ~Clear() { presents.clear(); }
+  } clear{frame_presents_};
+  engine_.gui().Synchronize([c = &call] { c->canvas->PresentFrame(c->frame); });
 }
 
 Bitmap32* TTransThread::BorrowFrame() {
@@ -144,24 +178,30 @@ void TTransThread::ShowBorrowedFrame() {
   engine_.gui().Synchronize([this, &info] { canvas_->ShowLentFrame(info); });
 }
 
-void TTransThread::ShowWhole(const FrameRecipe& recipe) {
+bool TTransThread::ShowComposed(const FrameRecipe& recipe) {
+  ShowFrame();
+  if (!target_composes_) return false;
   const Rect whole{0, 0, width_, height_};
-  if (target_composes_) {
-    src_rect_ = dst_rect_ = whole;
-    struct Call {
-      PresentTarget* canvas;
-      const FrameRecipe* recipe;
-      PresentInfo info;
-      bool shown;
-    } call{canvas_, &recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect, whole, whole, frame_}, false};
-    // One pointer fits std::function's own storage: no allocation per frame.
-    engine_.gui().Synchronize([c = &call] { c->shown = c->canvas->ShowComposedFrame(*c->recipe, c->info); });
-    if (call.shown) {
-      composed_shown_ = true;
-      return;
-    }
+  struct Call {
+    PresentTarget* canvas;
+    const FrameRecipe* recipe;
+    PresentInfo info;
+    bool shown;
+  } call{canvas_, &recipe, PresentInfo{PresentSource::kWork, PresentKind::kEffect, whole, whole, frame_}, false};
+  // One pointer fits std::function's own storage: no allocation per frame.
+  engine_.gui().Synchronize([c = &call] { c->shown = c->canvas->ShowComposedFrame(*c->recipe, c->info); });
+  if (!call.shown) {
     target_composes_ = false;
+    return false;
   }
+  src_rect_ = dst_rect_ = whole;
+  composed_shown_ = true;
+  return true;
+}
+
+void TTransThread::ShowWhole(const FrameRecipe& recipe) {
+  if (ShowComposed(recipe)) return;
+  const Rect whole{0, 0, width_, height_};
   if (Bitmap32* lent = BorrowFrame()) {
     recipe.MakeFrame(*lent);
     ShowBorrowedFrame();

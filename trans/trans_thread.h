@@ -4,15 +4,24 @@
 // paints the complete new picture last.
 //
 // Effect routines receive the worker and draw only into its bitmaps; every
-// frame reaches the target through ShowNew, ShowOld or ShowWork, each a
-// synchronous hand-over to the GUI thread. The frame loop of every effect is
+// frame reaches the target through ShowNew, ShowOld, ShowWork or ShowWhole.
+// The frame loop of every effect is
 //   BeginFrame(); compose and present; WaitFrame();
 // while the effect's own condition holds and stop_requested() is false.
+// A frame's presents are gathered and handed to the GUI thread together, in
+// one synchronous call, when the frame ends (WaitFrame, the next frame or
+// whole-frame present, the final frame, the end of the effect): a call to
+// the GUI thread costs far more than a small copy, and some effects present
+// dozens of rectangles a frame. An effect therefore must not write a part of
+// a bitmap it presented in the same frame, unless it presents that part
+// again after; none does, and the effects' frame test checks that the
+// frames are the same as when each present goes at once.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "gfx/bitmap32.h"
 #include "present/frame_recipe.h"
@@ -64,8 +73,8 @@ class TTransThread {
   void WaitFrame();
 
   // Present operations: copy `src` of the new, old or work bitmap onto `dst`
-  // of the target (stretched when the sizes differ), on the GUI thread; they
-  // return when the copy is done.
+  // of the target (stretched when the sizes differ), on the GUI thread, at
+  // the end of the frame (see above).
   void ShowNew(Rect src, Rect dst) { Show(PresentSource::kNew, src, dst, PresentKind::kEffect); }
   void ShowOld(Rect src, Rect dst) { Show(PresentSource::kOld, src, dst, PresentKind::kEffect); }
   void ShowWork(Rect src, Rect dst) { Show(PresentSource::kWork, src, dst, PresentKind::kEffect); }
@@ -74,6 +83,9 @@ class TTransThread {
   // it where it shows it; else the frame is made in memory the target lends,
   // so it needs no copy on its way to the screen, or in the work bitmap.
   void ShowWhole(const FrameRecipe& recipe);
+  // Presents the frame `recipe` makes when the target makes frames from
+  // recipes; false, with nothing presented, when it does not.
+  bool ShowComposed(const FrameRecipe& recipe);
   // The rectangles of the last present (FSrcRect, FDstRect).
   Rect src_rect() const { return src_rect_; }
   Rect dst_rect() const { return dst_rect_; }
@@ -89,6 +101,8 @@ class TTransThread {
   void Run(const std::function<void()>& completion);
   void Execute();
   void Show(PresentSource source, Rect src, Rect dst, PresentKind kind);
+  // Hands the frame's gathered presents to the target, if any.
+  void ShowFrame();
   // The frame the target lends for this transition's size, or null.
   Bitmap32* BorrowFrame();
   void ShowBorrowedFrame();
@@ -111,6 +125,8 @@ class TTransThread {
   uint32_t frame_ = 0;
   bool target_composes_ = true;  // until the target declines a composed frame
   bool composed_shown_ = false;  // the last present was a composed frame
+  bool gathers_ = true;          // presents wait for the frame's end
+  std::vector<PresentCall> frame_presents_;  // this frame's, not yet shown
   std::thread thread_;
 };
 

@@ -145,10 +145,35 @@ std::vector<TZoom> SetUpZooms(int32_t variant, int32_t w, int32_t h, int32_t ste
   return zooms;
 }
 
+namespace {
+
+void CopyOldRow(Color32* out, const Color32* old_row, const Color32* /*new_row*/, size_t width, int32_t /*weight*/) {
+  std::copy_n(old_row, width, out);
+}
+
+// The frame as the screen shows it once each zoom's rectangle was presented:
+// the old picture with every zoom's stretch over it, since each step's
+// rectangle holds the step's before it.
+FrameRecipe ZoomFrameRecipe(const TTransThread& thread, std::span<const TZoom> zooms) {
+  FrameRecipe recipe{CopyOldRow, &thread.old_bitmap(), &thread.new_bitmap(), 0};
+  for (const TZoom& zoom : zooms) {
+    recipe.stretches[recipe.stretch_count++] = FrameRecipe::Stretch{zoom.dst_rect, zoom.step_src_rect};
+  }
+  return recipe;
+}
+
+}  // namespace
+
 bool StepZooms(TTransThread& thread, std::span<TZoom> zooms) {
+  zooms = zooms.first(std::min(zooms.size(), kMaxZooms));
   bool more = false;
-  for (TZoom& zoom : zooms.first(std::min(zooms.size(), kMaxZooms))) {
-    more |= zoom.Step();
+  for (TZoom& zoom : zooms) more |= zoom.Step();
+  // A target that makes frames from recipes makes the frame only where it
+  // shows it: no stretch into the work bitmap and no copy of it.
+  if (zooms.size() <= FrameRecipe::kMaxStretches && thread.ShowComposed(ZoomFrameRecipe(thread, zooms))) {
+    return more;
+  }
+  for (const TZoom& zoom : zooms) {
     // The stretch clips to the work bitmap and keeps the scale of the whole
     // rectangle; only the part inside the picture is presented.
     DrawBitmap(thread.work_bitmap(), zoom.dst_rect, *zoom.bitmap, zoom.step_src_rect);

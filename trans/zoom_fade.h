@@ -3,7 +3,9 @@
 //
 // A TZoom grows a destination rectangle edge by edge from a point or a strip
 // to the full place of its source rectangle; every step stretches that
-// source (nearest pixel) into the work bitmap and presents the rectangle.
+// source (nearest pixel) over the frame: as a frame recipe where the target
+// makes frames from recipes, else into the work bitmap, presenting the
+// rectangle.
 // The fades compose each frame of the work bitmap from the two pictures with
 // one blend weight per frame.
 
@@ -46,9 +48,10 @@ struct TZoom {
 std::vector<TZoom> SetUpZooms(int32_t variant, int32_t w, int32_t h, int32_t steps,
                               const Bitmap32& picture);
 
-// One frame of a zoom effect: steps every zoom, stretches its source into
-// the work bitmap and presents that rectangle (clipped to the picture). True
-// while any zoom has steps left.
+// One frame of a zoom effect: steps every zoom and shows the frame, as a
+// recipe of the old picture with the zooms' stretches over it, or by
+// stretching each zoom's source into the work bitmap and presenting that
+// rectangle (clipped to the picture). True while any zoom has steps left.
 bool StepZooms(TTransThread& thread, std::span<TZoom> zooms);
 
 // The fades' weight increment: 765 div `steps`, at least 1. Frames have the

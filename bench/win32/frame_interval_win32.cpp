@@ -5,7 +5,8 @@
 // effect on its display surface exactly as the player does (GUI-thread
 // presents, 9 ms delay, the speed table's steps for the screen width at the
 // default speed). Each frame's time is the moment its first present reaches
-// the surface. Printed per run: frames, the window's repaints (each puts
+// the surface. Printed per run: frames, the calls that brought them to the
+// surface (one a frame when they are gathered), the window's repaints (each puts
 // what was presented since the last one on screen), and the interval between
 // frame starts (mean, median, 90th percentile, largest); then the same
 // effect with no delay, which shows what one frame costs to draw and present.
@@ -13,9 +14,10 @@
 // where it shows them, as the player does, and ("copied") composed whole in
 // the worker's bitmap and copied to the surface.
 //
-//   lf_frame_interval.exe [effect [runs [composed|copied]]]
-//       (default: 115 "Crossfade", 3 runs, both ways; one way alone is for
-//       profiling it)
+//   lf_frame_interval.exe [effects [runs [composed|copied]]]
+//       (effects: a number, a range such as 1-116, or a list such as
+//       19-22,41,47; default 115 "Crossfade"; 3 runs, both ways; one way
+//       alone is for profiling it)
 
 #include <windows.h>
 
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,11 @@ class TimedSurface final : public lf::PresentTarget {
     Note(info);
     surface_.Present(bitmap, info);
   }
+  void PresentFrame(std::span<const lf::PresentCall> frame) override {
+    if (frame.empty()) return;
+    Note(frame.front().info);
+    surface_.PresentFrame(frame);
+  }
   bool ShowComposedFrame(const lf::FrameRecipe& recipe, const lf::PresentInfo& info) override {
     if (!compose_) return false;
     Note(info);
@@ -99,12 +107,15 @@ class TimedSurface final : public lf::PresentTarget {
   void SetComposes(bool compose) { compose_ = compose; }
   void Reset() {
     starts.clear();
+    handovers = 0;
     last_frame_ = 0;
   }
   std::vector<double> starts;
+  int handovers = 0;  // calls that brought effect frames
 
  private:
   void Note(const lf::PresentInfo& info) {
+    if (info.kind == lf::PresentKind::kEffect) ++handovers;
     if (info.kind == lf::PresentKind::kEffect && info.frame != last_frame_) {
       last_frame_ = info.frame;
       starts.push_back(Now(frequency_));
@@ -129,16 +140,17 @@ lf::Bitmap32 Picture(int32_t w, int32_t h, bool second) {
   return b;
 }
 
-void Report(const char* label, const std::vector<double>& starts, int paints) {
+void Report(const char* label, const std::vector<double>& starts, int handovers, int paints) {
   std::vector<double> gaps;
   for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
   const lf::IntervalStats s = lf::SummarizeIntervals(std::move(gaps));
   if (s.count == 0) {
-    std::printf("%-34s %zu frames, %d paints\n", label, starts.size(), paints);
+    std::printf("%-34s %zu frames, %d hand-overs, %d paints\n", label, starts.size(), handovers, paints);
     return;
   }
-  std::printf("%-34s %4zu frames, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
-              label, starts.size(), paints, s.mean, s.median, s.p90, s.max);
+  std::printf(
+      "%-34s %4zu frames, %4d hand-overs, %4d paints; interval ms: mean %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n",
+      label, starts.size(), handovers, paints, s.mean, s.median, s.p90, s.max);
 }
 
 struct Ways {
@@ -146,7 +158,7 @@ struct Ways {
   bool copied = true;
 };
 
-int Run(int32_t effect, int runs, Ways ways) {
+int Run(const std::vector<int32_t>& effects, int runs, Ways ways) {
   const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   WNDCLASSA wc{};
   wc.lpfnWndProc = ScreenProc;
@@ -174,23 +186,26 @@ int Run(int32_t effect, int runs, Ways ways) {
   surface.Present(pictures[0], lf::PresentInfo{lf::PresentSource::kNew, lf::PresentKind::kImmediate, whole, whole, 0});
 
   const int32_t steps = lf::SpeedTableSteps(w, kDefaultSpeed);
-  std::printf("screen %d x %d, effect %d \"%s\", %d steps, frame delay %d ms\n", w, h, effect,
-              lf::IsEffectNumber(effect) ? std::string(lf::EffectByNumber(effect).name).c_str() : "?", steps,
-              kFrameDelay);
-  for (int run = 0; run < runs; ++run) {
-    for (const bool compose : {true, false}) {
-      if (!(compose ? ways.composed : ways.copied)) continue;
-      for (const int32_t delay : {kFrameDelay, 0}) {
-        engine.StartTransition(surface, pictures[0], 0, 0, steps, false);
-        PumpAll([&] { return !engine.transition_running() && GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
-        timed.Reset();
-        timed.SetComposes(compose);
-        g_paints = 0;
-        engine.StartTransition(timed, pictures[1], effect, delay, steps, false);
-        PumpAll([&] { return !engine.transition_running(); });
-        char label[64];
-        std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, compose ? "" : ", copied");
-        Report(label, timed.starts, g_paints);
+  for (const int32_t effect : effects) {
+    std::printf("screen %d x %d, effect %d \"%s\", %d steps, frame delay %d ms\n", w, h, effect,
+                std::string(lf::EffectByNumber(effect).name).c_str(), steps, kFrameDelay);
+    std::fflush(stdout);
+    for (int run = 0; run < runs; ++run) {
+      for (const bool compose : {true, false}) {
+        if (!(compose ? ways.composed : ways.copied)) continue;
+        for (const int32_t delay : {kFrameDelay, 0}) {
+          engine.StartTransition(surface, pictures[0], 0, 0, steps, false);
+          PumpAll([&] { return !engine.transition_running() && GetUpdateRect(hwnd, nullptr, FALSE) == 0; });
+          timed.Reset();
+          timed.SetComposes(compose);
+          g_paints = 0;
+          engine.StartTransition(timed, pictures[1], effect, delay, steps, false);
+          PumpAll([&] { return !engine.transition_running(); });
+          char label[64];
+          std::snprintf(label, sizeof label, "run %d, delay %d ms%s:", run + 1, delay, compose ? "" : ", copied");
+          Report(label, timed.starts, timed.handovers, g_paints);
+          std::fflush(stdout);
+        }
       }
     }
   }
@@ -199,14 +214,31 @@ int Run(int32_t effect, int runs, Ways ways) {
   return 0;
 }
 
+// "N", "A-B" or a comma-separated list of those; empty when any is no effect.
+std::vector<int32_t> ParseEffects(const std::string& text) {
+  std::vector<int32_t> effects;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string part = text.substr(at, comma - at);
+    const size_t dash = part.find('-');
+    const int32_t first = std::atoi(part.substr(0, dash).c_str());
+    const int32_t last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
+    if (!lf::IsEffectNumber(first) || !lf::IsEffectNumber(last) || last < first) return {};
+    for (int32_t e = first; e <= last; ++e) effects.push_back(e);
+    at = comma + 1;
+  }
+  return effects;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const int32_t effect = argc > 1 ? std::atoi(argv[1]) : 115;
+    const std::vector<int32_t> effects = ParseEffects(argc > 1 ? argv[1] : "115");
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    if (!lf::IsEffectNumber(effect)) {
-      std::fprintf(stderr, "effect must be 1..%d\n", lf::kEffectCount);
+    if (effects.empty()) {
+      std::fprintf(stderr, "effects are numbers 1..%d, ranges such as 1-116, or lists of them\n", lf::kEffectCount);
       return 2;
     }
     Ways ways;
@@ -218,7 +250,7 @@ int main(int argc, char** argv) {
       }
       ways = Ways{way == "composed", way == "copied"};
     }
-    return Run(effect, runs, ways);
+    return Run(effects, runs, ways);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "frame interval: %s\n", e.what());
     return 1;

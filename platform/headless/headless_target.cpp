@@ -22,9 +22,10 @@ void HeadlessTarget::Record(const PresentInfo& info, Apply&& apply) {
   }
   apply();
   ++present_count_;
+  if (!in_frame_) ++handovers_;
   if (frame_hook_) open_frame_ = info;
   if (recording_ != Recording::kNone) {
-    PresentRecord record{info, std::nullopt};
+    PresentRecord record{info, std::nullopt, handovers_};
     if (recording_ == Recording::kPresentsAndPictures) record.picture = picture_;
     records_.push_back(std::move(record));
   }
@@ -32,6 +33,18 @@ void HeadlessTarget::Record(const PresentInfo& info, Apply&& apply) {
 
 void HeadlessTarget::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   Record(info, [&] { StretchNearest(picture_, info.dst, bitmap, info.src); });
+}
+
+void HeadlessTarget::PresentFrame(std::span<const PresentCall> frame) {
+  ++handovers_;
+  in_frame_ = true;
+  try {
+    PresentTarget::PresentFrame(frame);
+  } catch (...) {
+    in_frame_ = false;
+    throw;
+  }
+  in_frame_ = false;
 }
 
 Bitmap32* HeadlessTarget::LendFrame() { return lends_frames_ ? LendLike(lent_, picture_) : nullptr; }

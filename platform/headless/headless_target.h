@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gfx/bitmap32.h"
@@ -16,6 +17,9 @@ struct PresentRecord {
   PresentInfo info;
   // The whole picture after this present (kept only with kPresentsAndPictures).
   std::optional<Bitmap32> picture;
+  // Which hand-over brought it, counting Present, PresentFrame, ShowLentFrame
+  // and ShowComposedFrame calls from 1.
+  uint64_t handover = 0;
 };
 
 class HeadlessTarget final : public PresentTarget {
@@ -31,6 +35,7 @@ class HeadlessTarget final : public PresentTarget {
 
   void Capture(Bitmap32& into) override;
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+  void PresentFrame(std::span<const PresentCall> frame) override;
   // Lends frames only after SetLendsFrames(true), as a screen's surface does.
   Bitmap32* LendFrame() override;
   void ShowLentFrame(const PresentInfo& info) override;
@@ -73,6 +78,8 @@ class HeadlessTarget final : public PresentTarget {
   FrameHook frame_hook_;
   std::optional<PresentInfo> open_frame_;
   uint64_t present_count_ = 0;
+  uint64_t handovers_ = 0;
+  bool in_frame_ = false;  // inside PresentFrame: its presents share a hand-over
 };
 
 }  // namespace lf

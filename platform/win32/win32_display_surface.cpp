@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "present/frame_bounds.h"
+
 namespace lf::win32 {
 namespace {
 
@@ -49,7 +51,7 @@ void DisplaySurface::Capture(Bitmap32& into) {
   CopyOrZero(into, picture_);
 }
 
-void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+void DisplaySurface::Keep(const Bitmap32& bitmap, const PresentInfo& info) {
   // A present over the whole picture leaves nothing of the composed frame.
   if (Intersect(info.dst, picture_.bounds()) == picture_.bounds()) {
     composed_.reset();
@@ -57,7 +59,18 @@ void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
     SettleComposedFrame();
   }
   StretchNearest(picture_, info.dst, bitmap, info.src);
+}
+
+void DisplaySurface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
+  Keep(bitmap, info);
   Invalidate(info.dst);
+}
+
+void DisplaySurface::PresentFrame(std::span<const PresentCall> frame) {
+  for (const PresentCall& call : frame) Keep(*call.bitmap, call.info);
+  // The window's repaint covers the rectangle around everything it was asked
+  // to repaint since the last one; asking once gives the same repaint.
+  Invalidate(FrameBounds(frame, picture_.bounds()));
 }
 
 bool DisplaySurface::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "gfx/bitmap32.h"
 #include "present/frame_recipe.h"
@@ -51,6 +52,10 @@ class DisplaySurface final : public PresentTarget {
   // pixel when the sizes differ) and marks that rectangle of the window for
   // repainting.
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+  // Copies every present of the frame into the kept picture and marks the
+  // rectangle around them for one repaint: a frame of many rectangles costs
+  // one call and one repaint, as a frame of one does.
+  void PresentFrame(std::span<const PresentCall> frame) override;
 
   // Puts the frame on the window at once, band by band, and cancels the
   // repaints pending there; without a window the frame is made into the
@@ -63,6 +68,8 @@ class DisplaySurface final : public PresentTarget {
   void Paint(HDC dc, const RECT& area) const;
 
  private:
+  // Copies one present into the kept picture.
+  void Keep(const Bitmap32& bitmap, const PresentInfo& info);
   void Invalidate(Rect area) const;
   // Makes `area` of the composed frame band by band onto `dc`.
   void PaintComposed(HDC dc, Rect area) const;

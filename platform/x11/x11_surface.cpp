@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "platform/x11/x11_errors.h"
+#include "present/frame_bounds.h"
+#include "present/frame_recipe.h"
 #include "present/lent_frame.h"
 
 namespace lf::x11 {
@@ -101,6 +103,7 @@ X11Surface::~X11Surface() {
 }
 
 void X11Surface::SetSize(int32_t width, int32_t height) {
+  segment_ahead_ = false;
   DetachSharedMemory();
   picture_.SetSize(width, height);
   picture_.Fill(kBlack32);
@@ -209,9 +212,44 @@ void X11Surface::PutConverted(const Rect& clip) {
   XFlush(display_);
 }
 
-void X11Surface::Repaint(const Rect& r) { Put(r); }
+void X11Surface::Repaint(const Rect& r) {
+  const Rect clip = Intersect(r, picture_.bounds());
+  if (segment_ahead_ && !clip.empty()) {
+    XShmPutImage(display_, window_, gc_, shm_image_, clip.left, clip.top, clip.left, clip.top,
+                 static_cast<unsigned>(clip.width()), static_cast<unsigned>(clip.height()), False);
+    XFlush(display_);
+    return;
+  }
+  Put(r);
+}
+
+bool X11Surface::ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) {
+  if (shm_image_ == nullptr || packer_ || recipe.bounds() != picture_.bounds()) return false;
+  const int32_t w = picture_.width();
+  for (int32_t y = 0; y < picture_.height(); ++y) {
+    char* row = shm_image_->data + static_cast<ptrdiff_t>(y) * shm_image_->bytes_per_line;
+    recipe.MakeRow(reinterpret_cast<Color32*>(row), y, w);
+  }
+  segment_ahead_ = true;
+  XShmPutImage(display_, window_, gc_, shm_image_, 0, 0, 0, 0, static_cast<unsigned>(w),
+               static_cast<unsigned>(picture_.height()), False);
+  // The next frame writes the segment again: the server must be done with it.
+  XSync(display_, False);
+  NoteFrame(info);
+  return true;
+}
+
+void X11Surface::SettleComposedFrame() {
+  if (!segment_ahead_) return;
+  segment_ahead_ = false;
+  for (int32_t y = 0; y < picture_.height(); ++y) {
+    std::memcpy(picture_.row(y), shm_image_->data + static_cast<ptrdiff_t>(y) * shm_image_->bytes_per_line,
+                static_cast<size_t>(picture_.width()) * 4);
+  }
+}
 
 void X11Surface::Capture(Bitmap32& into) {
+  SettleComposedFrame();
   into.Fill(kBlack32);
   into.CopyRect(picture_, picture_.bounds(), 0, 0);
 }
@@ -226,12 +264,31 @@ void X11Surface::NoteFrame(const PresentInfo& info) {
 
 void X11Surface::Present(const Bitmap32& bitmap, const PresentInfo& info) {
   if (info.src.empty() || info.dst.empty()) return;
+  // A present over the whole picture leaves nothing of the composed frame.
+  if (Intersect(info.dst, picture_.bounds()) == picture_.bounds()) {
+    segment_ahead_ = false;
+  } else {
+    SettleComposedFrame();
+  }
   StretchNearest(picture_, info.dst, bitmap, info.src);
   Put(info.dst);
   NoteFrame(info);
 }
 
-Bitmap32* X11Surface::LendFrame() { return LendLike(lent_, picture_); }
+void X11Surface::PresentFrame(std::span<const PresentCall> frame) {
+  SettleComposedFrame();
+  for (const PresentCall& call : frame) {
+    if (call.info.src.empty() || call.info.dst.empty()) continue;
+    StretchNearest(picture_, call.info.dst, *call.bitmap, call.info.src);
+  }
+  Put(FrameBounds(frame, picture_.bounds()));
+  if (!frame.empty()) NoteFrame(frame.front().info);
+}
+
+Bitmap32* X11Surface::LendFrame() {
+  SettleComposedFrame();
+  return LendLike(lent_, picture_);
+}
 
 void X11Surface::ShowLentFrame(const PresentInfo& info) {
   ShowLent(picture_, lent_, info);

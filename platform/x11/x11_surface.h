@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,17 @@ class X11Surface final : public PresentTarget {
 
   void Capture(Bitmap32& into) override;
   void Present(const Bitmap32& bitmap, const PresentInfo& info) override;
+  // Copies every present of the frame into the kept picture, then puts the
+  // rectangle around them on the window once.
+  void PresentFrame(std::span<const PresentCall> frame) override;
   Bitmap32* LendFrame() override;
   void ShowLentFrame(const PresentInfo& info) override;
+  // Through shared memory, makes the frame straight into the segment and
+  // puts it on the window: no frame in memory of its own and no copy of it.
+  // The kept picture catches up (a copy of the segment) only when a present
+  // of part of the picture, a capture or a lent frame needs it.
+  bool ShowComposedFrame(const FrameRecipe& recipe, const PresentInfo& info) override;
+  void SettleComposedFrame() override;
 
  private:
   void AttachSharedMemory();
@@ -84,6 +94,8 @@ class X11Surface final : public PresentTarget {
   Bitmap32 lent_;
   XShmSegmentInfo shm_{};
   XImage* shm_image_ = nullptr;
+  // The segment holds a composed frame the kept picture does not.
+  bool segment_ahead_ = false;
   // For a visual of another layout: the converter and its buffer.
   std::optional<PixelPacker> packer_;
   std::vector<uint8_t> converted_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -232,6 +233,39 @@ TEST(DisplaySurface, APresentReachesTheWindowWhenItsThreadIsNextIdle) {
   EXPECT_FALSE(GetUpdateRect(window.hwnd(), &pending, FALSE));
   EXPECT_EQ(window.Shown(15, 15), RGB(0, 255, 0));
   EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
+}
+
+TEST(DisplaySurface, AFramesPresentsAreKeptInOrderAndRepaintedTogether) {
+  constexpr int kW = 40, kH = 30;
+  SurfaceWindow window(kW, kH);
+  ASSERT_NE(window.hwnd(), nullptr);
+  Bitmap32 red(kW, kH), green(10, 10), blue(4, 4);
+  red.Fill(0xFFFF0000);
+  green.Fill(0xFF00FF00);
+  blue.Fill(0xFF0000FF);
+  window.surface().Present(red,
+                           PresentInfo{PresentSource::kNew, PresentKind::kImmediate, red.bounds(), red.bounds(), 0});
+  EXPECT_EQ(window.Shown(5, 5), RGB(255, 0, 0));
+  // Two rectangles far apart and one over the first, partly beyond the
+  // picture: the later present wins where they overlap.
+  const PresentCall frame[] = {
+      {&green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{2, 3, 12, 13}, 1}},
+      {&green, PresentInfo{PresentSource::kNew, PresentKind::kEffect, green.bounds(), Rect{30, 25, 40, 35}, 1}},
+      {&blue, PresentInfo{PresentSource::kOld, PresentKind::kEffect, blue.bounds(), Rect{8, 9, 12, 13}, 1}},
+  };
+  window.surface().PresentFrame(frame);
+  Bitmap32 expected = red;
+  for (const PresentCall& call : frame) StretchNearest(expected, call.info.dst, *call.bitmap, call.info.src);
+  EXPECT_EQ(window.surface().picture(), expected);
+  // One repaint of the rectangle around them, when the thread is next idle.
+  RECT pending{};
+  ASSERT_TRUE(GetUpdateRect(window.hwnd(), &pending, FALSE));
+  EXPECT_EQ((std::array{pending.left, pending.top, pending.right, pending.bottom}),
+            (std::array<LONG, 4>{2, 3, kW, kH}));
+  for (const auto& [x, y] : {std::pair{2, 3}, std::pair{9, 10}, std::pair{35, 29}, std::pair{20, 20}}) {
+    const Color32 c = expected.GetPixel(x, y);
+    EXPECT_EQ(window.Shown(x, y), RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) << x << ", " << y;
+  }
 }
 
 TEST(DisplaySurface, AStoppedTransitionLeavesItsLastComposedFrameOnShow) {

@@ -38,8 +38,11 @@ EffectRun RunEffect(const EffectRunOptions& options) {
                         options.record_pictures ? HeadlessTarget::Recording::kPresentsAndPictures
                                                 : HeadlessTarget::Recording::kPresents);
   target.picture() = run.old_picture;
+  target.SetComposesFrames(options.target_composes);
+  if (options.on_frame_end) target.SetFrameHook(options.on_frame_end);
   {
     TransitionEngine engine(gui, clock, random);
+    engine.SetOnePresentPerFrame(options.one_present_per_frame);
     if (options.skip_final_frame) engine.SetSkipFinalFrame();
     if (options.before_present) {
       target.SetPresentHook([&](const PresentInfo& info) { options.before_present(info, engine); });
@@ -52,6 +55,7 @@ EffectRun RunEffect(const EffectRunOptions& options) {
     // The completion event follows the end of the run.
     gui.PumpUntil([&] { return run.terminate_events > 0; });
   }
+  target.FinishFrames();
   run.records = target.records();
   run.picture = target.picture();
   return run;

@@ -29,6 +29,12 @@ struct EffectRunOptions {
   // Inline hand-over keeps the many effect runs quick; the engine tests
   // cover the queued one.
   HeadlessGuiThread::Handover handover = HeadlessGuiThread::Handover::kInline;
+  // Each frame's presents in one hand-over (the player's way), or each at
+  // once; whole frames made by the target from their recipe, or copied.
+  bool one_present_per_frame = true;
+  bool target_composes = false;
+  // Runs at the end of every frame with the picture that frame left.
+  HeadlessTarget::FrameHook on_frame_end;
   // Runs before each present is applied; may throw.
   std::function<void(const PresentInfo&, TransitionEngine&)> before_present;
 };

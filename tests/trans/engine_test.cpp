@@ -108,8 +108,9 @@ TEST_F(EngineTest, ASecondTransitionOnReusedBitmapsShowsWhatAFirstWould) {
 
 TEST_F(EngineTest, FramesComposedByTheTargetOrInLentMemoryShowWhatCopiedFramesShow) {
   // The fades hand whole frames as recipes to a target that composes them,
-  // or compose them into memory the target lends; the other effects, and
-  // pictures smaller than the target, still go by copy. Two transitions in a
+  // or compose them into memory the target lends; the zooms hand recipes
+  // too, but go by copy to a target that does not compose; the other
+  // effects, and pictures smaller than the target, always go by copy. Two transitions in a
   // row: the second composes into memory that holds an earlier frame.
   enum class Way { kCopied, kLent, kComposed };
   for (int32_t effect : {115, 116, 10, 104}) {
@@ -139,7 +140,8 @@ TEST_F(EngineTest, FramesComposedByTheTargetOrInLentMemoryShowWhatCopiedFramesSh
         uint64_t shown = 0;
         const std::vector<Bitmap32> whole = frames(way, &shown);
         // Only the second transition's frames count here.
-        EXPECT_EQ(shown > 0, effect >= 115 && w == 160) << effect << ", " << w;
+        const bool whole_frames = effect >= 115 || (effect == 104 && way == Way::kComposed);
+        EXPECT_EQ(shown > 0, whole_frames && w == 160) << effect << ", " << w;
         ASSERT_EQ(copied.size(), whole.size()) << effect << ", " << w;
         for (size_t i = 0; i < copied.size(); ++i) {
           EXPECT_TRUE(copied[i] == whole[i]) << effect << ", " << w << ": " << i;

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "gfx/draw.h"
+#include "present/frame_recipe.h"
 #include "platform/headless/headless_gui_thread.h"
 #include "platform/headless/headless_target.h"
 #include "trans/effect_frames.h"
@@ -261,22 +262,61 @@ TEST(Fades, FadeToBlackTurnsAtTheMiddle) {
   EXPECT_TRUE(*v127[0].picture == black);
 }
 
+// A recipe's stretches sample as StretchNearest does, the reference, also
+// where the destination reaches beyond the frame or keeps the source's size.
+TEST(Zooms, RecipeStretchesAsStretchNearest) {
+  const Bitmap32 old_picture = OldTestPicture(37, 23);
+  const Bitmap32 new_picture = NewTestPicture(37, 23);
+  struct Case {
+    Rect dst;
+    Rect src;
+  };
+  const Case cases[] = {
+      {{3, 2, 30, 20}, {0, 0, 37, 23}},     // shrunk
+      {{-5, -3, 50, 40}, {4, 2, 20, 12}},   // enlarged past every edge
+      {{10, 5, 11, 6}, {0, 0, 18, 11}},     // one pixel
+      {{2, 1, 18, 12}, {20, 10, 36, 21}},   // same size, moved
+      {{0, 0, 37, 23}, {0, 0, 37, 23}},     // whole
+      {{36, 22, 90, 60}, {0, 0, 37, 23}},   // only its corner inside
+  };
+  for (const Case& c : cases) {
+    FrameRecipe recipe{[](Color32* out, const Color32* old_row, const Color32*, size_t width, int32_t) {
+                         std::copy_n(old_row, width, out);
+                       },
+                       &old_picture, &new_picture, 0};
+    recipe.stretches[0] = FrameRecipe::Stretch{c.dst, c.src};
+    recipe.stretch_count = 1;
+    Bitmap32 made(37, 23);
+    recipe.MakeFrame(made);
+    Bitmap32 reference = old_picture;
+    StretchNearest(reference, c.dst, new_picture, c.src);
+    EXPECT_TRUE(made == reference) << "dst " << testing::PrintToString(c.dst);
+  }
+}
+
 // ---- Both -----------------------------------------------------------------
 
-// A stop request ends either loop after the frame in which it came, then the
-// complete new picture is painted.
+// A stop request ends either loop within one frame of the hand-over it came
+// with, then the complete new picture is painted. A zoom's frame is handed
+// over when it ends, so the request comes while the zoom waits and it makes
+// one more frame, as it did when a stop came during the wait; a fade's frame
+// goes at once, so its loop sees the request before another frame.
 TEST(ZoomsAndFades, StopEndsWithinOneFrame) {
-  for (int32_t effect : {114, kCrossfade, kFadeToBlack}) {
+  struct Case {
+    int32_t effect;
+    int64_t frames;
+  };
+  for (const Case c : {Case{114, 3}, Case{kCrossfade, 2}, Case{kFadeToBlack, 2}}) {
     EffectRunOptions options;
-    options.effect = effect;
+    options.effect = c.effect;
     options.steps = 200;
     options.before_present = [](const PresentInfo& info, TransitionEngine& engine) {
       if (info.kind == PresentKind::kEffect && info.frame == 2) engine.RequestStop();
     };
     const EffectRun run = RunEffect(options);
-    EXPECT_EQ(CountEffectFrames(run.records), 2) << effect;
-    EXPECT_EQ(run.records.back().info.kind, PresentKind::kFinalFrame) << effect;
-    EXPECT_TRUE(run.picture == run.new_picture) << effect;
+    EXPECT_EQ(CountEffectFrames(run.records), c.frames) << c.effect;
+    EXPECT_EQ(run.records.back().info.kind, PresentKind::kFinalFrame) << c.effect;
+    EXPECT_TRUE(run.picture == run.new_picture) << c.effect;
   }
 }
 
