@@ -333,7 +333,10 @@ TEST(EngineRandomEffect, ChoiceFollowsTheReseededGenerator) {
 
 // Closing while a worker runs: the engine stops it without its final frame,
 // services it until it has finished and joins it; the completion event of
-// the dead engine is dropped.
+// the dead engine is dropped. A frame goes over whole when it ends, so the
+// worker may have drawn the next one while the last was seen here, and,
+// as an effect looks at the stop after drawing, one more after the stop:
+// at most two frames after the one seen.
 TEST_F(EngineTest, DestroyingTheEngineStopsAndJoinsARunningWorker) {
   int terminated = 0;
   uint32_t frame_at_close = 0;
@@ -348,7 +351,7 @@ TEST_F(EngineTest, DestroyingTheEngineStopsAndJoinsARunningWorker) {
   EXPECT_EQ(terminated, 0);
   ASSERT_FALSE(target_.records().empty());
   EXPECT_EQ(target_.records().back().info.kind, PresentKind::kEffect);
-  EXPECT_LE(target_.records().back().info.frame, frame_at_close + 1);
+  EXPECT_LE(target_.records().back().info.frame, frame_at_close + 2);
 }
 
 TEST_F(EngineTest, ShutdownKeepsTheCompletionEventOfALivingEngine) {
