@@ -1,8 +1,8 @@
 """End-to-end tests of the configuration dialog."""
 
-import importlib.util
 import json
 import os
+import runpy
 import subprocess
 import tempfile
 import time
@@ -20,11 +20,9 @@ def player_libraries():
     """The source packages of the libraries in the player's link map, as
     scripts/licences.py finds them."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "licences.py")
-    spec = importlib.util.spec_from_file_location("licences", path)
-    licences = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(licences)
+    licences = runpy.run_path(path)
     build = os.path.dirname(os.path.dirname(os.path.abspath(ARGS.player)))
-    sources, faults = licences.linked_sources([build], licences.read_table(), (licences.PLAYER,))
+    sources, faults = licences["linked_sources"]([build], licences["read_table"](), (licences["PLAYER"],))
     assert not faults, faults
     return sorted(sources)
 
