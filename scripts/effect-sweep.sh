@@ -78,14 +78,8 @@ bmp("a.bmp", (200, 40, 40))
 bmp("b.bmp", (40, 40, 200))
 PY
   printf 'MZ' >"$work/player.exe"
-  display=""
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  source "$root/scripts/xvfb-display.sh"
+  lf_xvfb_start "$size"
   names=$("$build/tools/lumaframer" render --list)
   for effect in $(python3 -c '
 import sys

@@ -59,14 +59,8 @@ PY
 printf 'MZ' >"$work/player.exe"
 "$build/tools/lumaframer" pack --quiet --player "$work/player.exe" -o "$work/bench.scr" "$work/bench.json"
 
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+source "$root/scripts/xvfb-display.sh"
+lf_xvfb_start "$screen"
 
 echo "screen $screen, $seconds s a run, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for delay in 9 0; do
